@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QTime>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QTimer;
+
+namespace vexa {
+
+using Millis = std::int64_t;
+
+// Where the panel's time comes from. Callbacks scheduled on a clock run on the window's
+// thread, one at a time, in deadline order; two callbacks due at the same moment run in the
+// order they were scheduled.
+class Clock {
+public:
+    using Callback = std::function<void()>;
+    using Handle = std::uint64_t;
+
+    virtual ~Clock() = default;
+
+    // Milliseconds on a monotonic clock since the program (or the test) started.
+    virtual Millis now() const = 0;
+    // The wall-clock time of day, for the panel's clock display.
+    virtual QTime timeOfDay() const = 0;
+
+    Handle schedule(Millis deadline, Callback callback);
+    void cancel(Handle handle);
+    bool isScheduled(Handle handle) const;
+
+protected:
+    // Runs, one after another, every callback whose deadline is at or before `upTo`,
+    // including those scheduled by the callbacks themselves. `beforeEach` sees each deadline.
+    void runDue(Millis upTo, const std::function<void(Millis)>& beforeEach = {});
+    // The earliest deadline waiting, or -1.
+    Millis nextDeadline() const;
+    virtual void queueChanged() {}
+
+private:
+    struct Entry {
+        Millis deadline;
+        Handle handle; // also the scheduling order
+        Callback callback;
+    };
+    std::vector<Entry> m_queue; // a handful of timers: a scan beats a heap here
+    Handle m_lastHandle = 0;
+};
+
+// Moves only when told, firing what falls due in deadline order, each to its end.
+// Tests and fast replays run a 30-second call script through it in microseconds.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(QTime startOfDay = QTime(9, 0, 0)) : m_startOfDay(startOfDay) {}
+
+    Millis now() const override { return m_now; }
+    QTime timeOfDay() const override { return m_startOfDay.addMSecs(static_cast<int>(m_now % 86400000)); }
+
+    // Advances by `ms`, firing everything that falls due on the way, with now() equal to
+    // each callback's own deadline while it runs.
+    void advance(Millis ms);
+    // Advances straight to the next deadline (if any) and fires what is due there.
+    bool advanceToNext();
+
+private:
+    Millis m_now = 0;
+    QTime m_startOfDay;
+};
+
+// Real time on the Qt event loop: one precise single-shot QTimer armed for the earliest
+// deadline, so that the panel's own ordering rules hold exactly as on ManualClock.
+class QtClock final : public QObject, public Clock {
+    Q_OBJECT
+public:
+    explicit QtClock(QObject* parent = nullptr);
+    ~QtClock() override;
+
+    Millis now() const override;
+    QTime timeOfDay() const override { return QTime::currentTime(); }
+
+private:
+    void queueChanged() override;
+    void onTimeout();
+
+    QTimer* m_timer;
+    bool m_running = false;
+};
+
+// Milliseconds since the process started, on the monotonic clock.
+Millis processMillis();
+
+} // namespace vexa

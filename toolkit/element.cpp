@@ -1,0 +1,286 @@
+#include "toolkit/element.h"
+
+#include "toolkit/form.h"
+#include "toolkit/trace.h"
+#include "toolkit/widgets.h"
+
+#include <QFont>
+
+namespace vexa {
+
+const char* eventName(Event event) {
+    switch (event) {
+    case Event::Click: return "Click";
+    case Event::Change: return "Change";
+    case Event::GotFocus: return "GotFocus";
+    case Event::Timer: return "Timer";
+    }
+    return "";
+}
+
+namespace {
+
+QString elementName(const ElementSpec& spec) {
+    return spec.index < 0 ? spec.name : QStringLiteral("%1(%2)").arg(spec.name).arg(spec.index);
+}
+
+// The panel is designed in Windows fonts; these free fonts have the same metrics or look.
+QString fontFamily(const QString& name) {
+    if (name == u"Arial")
+        return QStringLiteral("Liberation Sans");
+    if (name == u"MS Sans Serif")
+        return QStringLiteral("DejaVu Sans");
+    return name;
+}
+
+bool takesFocusByDefault(Kind kind) {
+    return kind == Kind::PictureBox || kind == Kind::CommandButton || kind == Kind::TextBox || kind == Kind::VScrollBar;
+}
+
+// The tab key stops on an element with a tab stop. Only the code box and the scroll bar take
+// the focus when touched: a touched key shows no focus ring, as on any touch panel.
+Qt::FocusPolicy focusPolicy(Kind kind, bool tabStop) {
+    const bool touchTakesFocus = kind == Kind::TextBox || kind == Kind::VScrollBar;
+    if (tabStop)
+        return touchTakesFocus ? Qt::StrongFocus : Qt::TabFocus;
+    return touchTakesFocus ? Qt::ClickFocus : Qt::NoFocus;
+}
+
+} // namespace
+
+Element::Element(Form& form, ElementSpec spec, QWidget* widget)
+    : m_spec(std::move(spec)), m_form(form), m_widget(widget), m_name(elementName(m_spec)),
+      m_tabStop(takesFocusByDefault(m_spec.kind)) {
+    if (!m_widget)
+        return;
+    m_widget->setObjectName(m_name);
+    m_widget->setFocusPolicy(focusPolicy(m_spec.kind, m_tabStop));
+    m_widget->installEventFilter(&form.focusWatcher());
+    applyAll();
+    m_widget->setVisible(m_spec.visible);
+}
+
+Element::~Element() = default;
+
+void Element::traceSet(const char* property, const QVariant& value) const { m_form.trace().set(m_name, property, value); }
+
+void Element::applyAll() {
+    if (!m_widget)
+        return;
+    applyGeometry();
+    applyFont();
+    applyColors();
+}
+
+void Element::applyGeometry() { m_widget->setGeometry(m_form.units().rect(m_spec.rect)); }
+
+void Element::applyFont() {
+    QFont font(fontFamily(m_spec.font.name));
+    font.setPixelSize(m_form.units().fontPixels(m_spec.font.size));
+    font.setBold(m_spec.font.bold);
+    m_widget->setFont(font);
+}
+
+void Element::applyColors() {
+    QPalette palette = m_widget->palette();
+    const QColor back = m_spec.back.toQColor(m_form.basePalette());
+    const QColor fore = m_spec.fore.toQColor(m_form.basePalette());
+    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+        palette.setColor(role, back);
+    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, fore);
+    m_widget->setPalette(palette);
+    m_widget->setAutoFillBackground(m_spec.kind != Kind::CommandButton);
+}
+
+void Element::setLeft(float twips) {
+    m_spec.rect.left = twips;
+    traceSet("Left", twips);
+    if (m_widget)
+        applyGeometry();
+}
+
+void Element::setTop(float twips) {
+    m_spec.rect.top = twips;
+    traceSet("Top", twips);
+    if (m_widget)
+        applyGeometry();
+}
+
+void Element::setVisible(bool visible) {
+    m_spec.visible = visible;
+    traceSet("Visible", visible);
+    if (m_widget)
+        m_widget->setVisible(visible);
+}
+
+void Element::setBackColor(OleColor color) {
+    m_spec.back = color;
+    traceSet("BackColor", QVariant::fromValue(color));
+    if (m_widget)
+        applyColors();
+}
+
+void Element::setFontSize(float points) {
+    m_spec.font.size = points;
+    traceSet("FontSize", points);
+    if (m_widget)
+        applyFont();
+}
+
+void Element::setFontBold(bool bold) {
+    m_spec.font.bold = bold;
+    traceSet("FontBold", bold);
+    if (m_widget)
+        applyFont();
+}
+
+void Element::setTabStop(bool tabStop) {
+    m_tabStop = tabStop;
+    traceSet("TabStop", tabStop);
+    if (m_widget)
+        m_widget->setFocusPolicy(focusPolicy(m_spec.kind, tabStop));
+}
+
+void Element::setFocus() {
+    if (m_widget)
+        m_widget->setFocus(Qt::OtherFocusReason);
+}
+
+void Element::setHandler(Event event, Handler handler) { m_handlers[static_cast<size_t>(event)] = std::move(handler); }
+
+bool Element::hasHandler(Event event) const { return static_cast<bool>(m_handlers[static_cast<size_t>(event)]); }
+
+void Element::raise(Event event) {
+    const Handler& handler = m_handlers[static_cast<size_t>(event)];
+    if (!handler)
+        return;
+    m_form.trace().event(m_name, eventName(event));
+    handler();
+}
+
+QWidget* PictureBox::client() const { return static_cast<PictureWidget*>(widget())->client(); }
+
+Label::Label(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std::move(spec), widget) {
+    auto* label = static_cast<LabelWidget*>(widget);
+    label->setText(m_spec.text);
+    // Captions sit at the top of their box, as the panel was laid out.
+    label->setAlignment((m_spec.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+    if (m_spec.border == Border::Sunken) {
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setLineWidth(2);
+    }
+    label->onClick = [this] {
+        this->form().recordInput(name(), "Click");
+        raise(Event::Click);
+    };
+}
+
+void Label::setCaption(const QString& caption) {
+    m_spec.text = caption;
+    traceSet("Caption", caption);
+    static_cast<LabelWidget*>(widget())->setText(caption);
+}
+
+CommandButton::CommandButton(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std::move(spec), widget) {
+    auto* button = static_cast<ButtonWidget*>(widget);
+    button->setText(m_spec.text);
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+        this->form().recordInput(name(), "Click");
+        raise(Event::Click);
+    });
+}
+
+void CommandButton::setCaption(const QString& caption) {
+    m_spec.text = caption;
+    traceSet("Caption", caption);
+    static_cast<ButtonWidget*>(widget())->setText(caption);
+}
+
+TextBox::TextBox(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std::move(spec), widget) {
+    auto* edit = static_cast<TextWidget*>(widget);
+    edit->setText(m_spec.text);
+    edit->setAlignment(m_spec.align == Align::Center ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) {
+        m_spec.text = text;
+        this->form().recordInput(name(), "Text", text);
+        raise(Event::Change);
+    });
+}
+
+void TextBox::setText(const QString& text) {
+    // Setting the text always counts as a change, also when the box already shows it: a
+    // visitor who touches the concierge button or a Call button again is answered again.
+    m_spec.text = text;
+    traceSet("Text", text);
+    auto* edit = static_cast<TextWidget*>(widget());
+    if (edit->text() != text)
+        edit->setText(text);
+    raise(Event::Change);
+}
+
+ScrollBar::ScrollBar(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std::move(spec), widget) {
+    auto* bar = static_cast<QScrollBar*>(widget);
+    // The rows move when the thumb is let go, not while it is dragged.
+    bar->setTracking(false);
+    applyAll();
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int position) { takeUserValue(position); });
+}
+
+void ScrollBar::applyAll() {
+    Element::applyAll();
+    auto* bar = static_cast<QScrollBar*>(widget());
+    const QSignalBlocker blocker(bar);
+    bar->setRange(0, std::abs(m_spec.scroll.max - m_spec.scroll.min));
+    bar->setSingleStep(m_spec.scroll.smallChange);
+    bar->setPageStep(m_spec.scroll.largeChange);
+    bar->setValue(toPosition(m_value));
+}
+
+// Max may lie below Min: the thumb at the top is always Min.
+int ScrollBar::toPosition(int value) const {
+    return m_spec.scroll.max >= m_spec.scroll.min ? value - m_spec.scroll.min : m_spec.scroll.min - value;
+}
+
+int ScrollBar::fromPosition(int position) const {
+    return m_spec.scroll.max >= m_spec.scroll.min ? m_spec.scroll.min + position : m_spec.scroll.min - position;
+}
+
+void ScrollBar::takeUserValue(int position) {
+    const int value = fromPosition(position);
+    if (value == m_value)
+        return;
+    m_value = value;
+    form().recordInput(name(), "Value", value);
+    raise(Event::Change);
+}
+
+void ScrollBar::setValue(int value) {
+    const int low = std::min(m_spec.scroll.min, m_spec.scroll.max);
+    const int high = std::max(m_spec.scroll.min, m_spec.scroll.max);
+    value = std::clamp(value, low, high);
+    traceSet("Value", value);
+    if (value == m_value)
+        return;
+    m_value = value;
+    {
+        const QSignalBlocker blocker(widget());
+        static_cast<QScrollBar*>(widget())->setValue(toPosition(value));
+    }
+    raise(Event::Change);
+}
+
+Timer::Timer(Form& form, ElementSpec spec)
+    : Element(form, std::move(spec), nullptr), m_timer(form.clock(), [this] { raise(Event::Timer); }) {}
+
+void Timer::setInterval(int ms) {
+    traceSet("Interval", ms);
+    m_timer.setInterval(ms);
+}
+
+void Timer::setEnabled(bool enabled) {
+    traceSet("Enabled", enabled);
+    m_timer.setEnabled(enabled);
+}
+
+} // namespace vexa

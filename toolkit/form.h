@@ -1,0 +1,96 @@
+#pragma once
+
+#include "toolkit/element.h"
+#include "toolkit/family.h"
+#include "toolkit/units.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPalette>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+class QWidget;
+
+namespace vexa {
+
+class Clock;
+class PictureStore;
+class Trace;
+
+struct WindowSpec {
+    QString name;
+    QString caption;
+    float width = 0;  // inner area, twips
+    float height = 0;
+    QString icon; // picture name
+};
+
+// The window and its elements, built from one element table. Panel code finds its elements
+// here by name and talks only to them; the Qt widgets stay behind the elements.
+class Form {
+public:
+    Form(Clock& clock, Trace& trace, PictureStore& pictures, Units units = {});
+    ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    // Creates the window and every element of `table`. Within a container the table lists
+    // elements front to back; a container comes before what it holds.
+    void build(const WindowSpec& window, std::span<const ElementSpec> table);
+
+    QWidget* window() const;
+    // "lblStatus" or "cmdKeypad(3)"; throws std::out_of_range for an unknown name.
+    Element& element(const QString& name) const;
+    Element* find(const QString& name) const;
+    template <class T>
+    T& get(const QString& name) const {
+        return static_cast<T&>(element(name));
+    }
+    Family& family(const QString& name) const;
+    template <class T>
+    FamilyOf<T> familyOf(const QString& name) const {
+        return FamilyOf<T>(family(name));
+    }
+    // Creates member `index` of a family as a copy of member 0 that starts hidden.
+    Element& loadMember(const QString& familyName, int index);
+    const std::vector<std::unique_ptr<Element>>& elements() const { return m_elements; }
+
+    // Delivers the window's Load event to `handler`, through the trace.
+    void load(const std::function<void()>& handler);
+    // Shows the window centred on its screen, the focus on the first element in tab order.
+    void show();
+
+    Clock& clock() const { return m_clock; }
+    Trace& trace() const { return m_trace; }
+    PictureStore& pictures() const { return m_pictures; }
+    const Units& units() const { return m_units; }
+    const QPalette& basePalette() const { return m_palette; }
+    QObject& focusWatcher() const { return *m_focusWatcher; }
+    Element* elementOf(const QWidget* widget) const { return m_byWidget.value(widget, nullptr); }
+
+    // Writes a visitor's input to the trace, before the handlers it causes.
+    void recordInput(const QString& element, const char* kind, const QVariant& value = {}) const;
+
+private:
+    Element& create(ElementSpec spec);
+    QWidget* parentFor(const QString& container) const;
+    void orderTabs();
+
+    Clock& m_clock;
+    Trace& m_trace;
+    PictureStore& m_pictures;
+    Units m_units;
+    QPalette m_palette;
+    QString m_windowName;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<QObject> m_focusWatcher;
+    std::vector<std::unique_ptr<Element>> m_elements; // declared after the window: destroyed first
+    std::map<QString, Element*> m_byName;
+    QHash<const QWidget*, Element*> m_byWidget;
+    std::map<QString, std::unique_ptr<Family>> m_families;
+};
+
+} // namespace vexa
