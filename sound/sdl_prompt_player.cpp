@@ -1,0 +1,199 @@
+#include "sound/sdl_prompt_player.h"
+
+#include "sound/alert_chime.h"
+#include "sound/wav_decode.h"
+
+#include <QFile>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace vexa {
+namespace {
+
+// Well past any prompt (a minute of 48 kHz stereo is 11 MB); a bigger file is not one of ours,
+// and reading it whole would only waste memory.
+constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+
+} // namespace
+
+SdlPromptPlayer::~SdlPromptPlayer() {
+    if (state_ != State::Open)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlPromptPlayer::open() {
+    if (state_ != State::Closed)
+        return;
+    // Starting audio starts SDL's event layer too, whose SIGINT/SIGTERM handlers would turn a
+    // Ctrl+C into an SDL_QUIT event that nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Vexa Panel");
+
+    const auto goSilent = [this] {
+        std::fprintf(stderr, "vexa-panel: no audio device (%s); the panel goes on silently.\n", SDL_GetError());
+        state_ = State::Silent;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        goSilent();
+        return;
+    }
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    // 512 frames is about 11 ms at 48 kHz: a touch is heard at once, yet the callback is not
+    // woken so often that a busy GUI makes it stutter.
+    want.samples = 512;
+    want.callback = &SdlPromptPlayer::fillCallback;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE);
+    if (device_ == 0) {
+        goSilent();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    chime_ = std::make_shared<const std::vector<Uint8>>(alertChime(spec_));
+    state_ = State::Open;
+    worker_ = std::thread(&SdlPromptPlayer::work, this);
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlPromptPlayer::play(const QString& path) {
+    open();
+    if (state_ != State::Open)
+        return;
+    // Bumping the generation in the same locked step as the clear leaves no moment where the
+    // worker could slip in a prompt that this call has overtaken.
+    Samples stopped;
+    SDL_LockAudioDevice(device_);
+    const std::uint64_t generation = ++generation_;
+    std::swap(stopped, current_);
+    SDL_UnlockAudioDevice(device_);
+    {
+        std::lock_guard lock(mutex_);
+        request_ = Request{path, generation};
+    }
+    wake_.notify_one();
+}
+
+std::optional<SDL_AudioSpec> SdlPromptPlayer::deviceSpec() const {
+    if (state_ != State::Open)
+        return std::nullopt;
+    return spec_;
+}
+
+void SdlPromptPlayer::setOnFirstBlock(std::function<void()> callback) {
+    if (state_ != State::Open) {
+        onFirstBlock_ = std::move(callback);
+        return;
+    }
+    SDL_LockAudioDevice(device_);
+    std::swap(onFirstBlock_, callback);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SdlPromptPlayer::waitIdle() {
+    if (state_ != State::Open)
+        return;
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !busy_ && !request_; });
+}
+
+void SdlPromptPlayer::fillCallback(void* self, Uint8* stream, int length) {
+    static_cast<SdlPromptPlayer*>(self)->fill(stream, length);
+}
+
+void SdlPromptPlayer::fill(Uint8* stream, int length) {
+    std::size_t copied = 0;
+    if (current_ && position_ < current_->size()) {
+        copied = std::min(std::size_t(length), current_->size() - position_);
+        std::memcpy(stream, current_->data() + position_, copied);
+        position_ += copied;
+        if (firstBlockPending_) {
+            firstBlockPending_ = false;
+            if (onFirstBlock_)
+                onFirstBlock_();
+        }
+    }
+    std::memset(stream + copied, spec_.silence, std::size_t(length) - copied);
+}
+
+void SdlPromptPlayer::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || request_; });
+        if (stopping_)
+            return;
+        const Request request = std::move(*request_);
+        request_.reset();
+        busy_ = true;
+        lock.unlock();
+
+        if (request.generation == generation_) {
+            std::string why;
+            Samples samples = load(request.path, why);
+            const bool fallback = !samples;
+            if (install(fallback ? chime_ : std::move(samples), request.generation) && fallback)
+                std::fprintf(stderr, "vexa-panel: cannot play %s (%s); playing the alert chime instead.\n",
+                             request.path.toLocal8Bit().constData(), why.c_str());
+        }
+
+        lock.lock();
+        busy_ = false;
+        if (!request_)
+            idle_.notify_all();
+    }
+}
+
+SdlPromptPlayer::Samples SdlPromptPlayer::load(const QString& path, std::string& why) const {
+    QFile file(path);
+    if (!file.exists()) {
+        why = "no such file";
+        return nullptr;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString().toStdString();
+        return nullptr;
+    }
+    if (file.size() > kMaxFileBytes) {
+        why = "larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MB";
+        return nullptr;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        why = file.errorString().toStdString();
+        return nullptr;
+    }
+    auto samples =
+        decodeWav(reinterpret_cast<const Uint8*>(bytes.constData()), std::size_t(bytes.size()), spec_, &why);
+    if (!samples)
+        return nullptr;
+    return std::make_shared<const std::vector<Uint8>>(std::move(*samples));
+}
+
+bool SdlPromptPlayer::install(Samples samples, std::uint64_t generation) {
+    SDL_LockAudioDevice(device_);
+    const bool latest = generation == generation_;
+    if (latest) {
+        std::swap(current_, samples);
+        position_ = 0;
+        firstBlockPending_ = true;
+    }
+    SDL_UnlockAudioDevice(device_);
+    return latest;
+}
+
+} // namespace vexa

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "sound/prompt_player.h"
+
+#include <SDL_audio.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vexa {
+
+// Plays prompts on the default audio device through SDL. Files are read and decoded on a worker
+// thread so that play() costs the GUI thread only a lock and a notify; the newest request always
+// wins, and one that is overtaken while being decoded is dropped, never queued.
+class SdlPromptPlayer final : public PromptPlayer {
+public:
+    SdlPromptPlayer() = default; // no SDL here: the window's first frame must not wait for audio
+    ~SdlPromptPlayer() override;
+    SdlPromptPlayer(const SdlPromptPlayer&) = delete;
+    SdlPromptPlayer& operator=(const SdlPromptPlayer&) = delete;
+
+    // Starts SDL audio and opens the device; on failure says so once on stderr and stays silent
+    // for good. Called again, it does nothing. play() calls it if nobody has.
+    void open();
+
+    void play(const QString& path) override;
+
+    // The device's format once open() succeeded; nullopt while closed or silent.
+    std::optional<SDL_AudioSpec> deviceSpec() const;
+
+    // Called on the audio thread when the first samples of the newest prompt (or of the chime
+    // standing in for it) go to the device. Keep it short: the device waits for it.
+    void setOnFirstBlock(std::function<void()> callback);
+
+    // Returns once the worker has nothing left to read or decode. For tests and benchmarks.
+    void waitIdle();
+
+private:
+    using Samples = std::shared_ptr<const std::vector<Uint8>>;
+    struct Request {
+        QString path;
+        std::uint64_t generation;
+    };
+    enum class State { Closed, Open, Silent };
+
+    static void fillCallback(void* self, Uint8* stream, int length);
+    void fill(Uint8* stream, int length);
+    void work();
+    Samples load(const QString& path, std::string& why) const;
+    bool install(Samples samples, std::uint64_t generation);
+
+    State state_ = State::Closed;
+    SDL_AudioDeviceID device_ = 0;
+    SDL_AudioSpec spec_{};
+    Samples chime_;
+
+    std::thread worker_;
+    std::mutex mutex_; // guards request_, busy_, stopping_
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::optional<Request> request_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::atomic<std::uint64_t> generation_{0};
+
+    // Shared with the audio callback; touched only under SDL_LockAudioDevice (or before the
+    // device starts).
+    Samples current_;
+    std::size_t position_ = 0;
+    bool firstBlockPending_ = false;
+    std::function<void()> onFirstBlock_;
+};
+
+} // namespace vexa
