@@ -1,0 +1,134 @@
+// vexa-panel: the building entrance panel. Options, the application, the window; nothing else.
+#include "screen/panel.h"
+#include "sound/prompt_player.h"
+#include "toolkit/clock.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* noDisplay =
+    "vexa-panel: there is no display to open the panel's window on; set DISPLAY, or run it headless "
+    "with QT_QPA_PLATFORM=offscreen.\n";
+
+struct Options {
+    bool trace = false;
+    bool quitAfterFirstFrame = false;
+    QString platform;
+};
+
+// Reads the options before any window system is touched, so that a wrong option is told
+// plainly even where no window could open. Exits for --help, --version and errors.
+Options readOptions(int argc, char** argv) {
+    QCoreApplication probe(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vexa-panel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VEXA_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Vexa Panel: the touch screen of a building's entrance."));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Shows the version."));
+    const QCommandLineOption trace(QStringLiteral("trace"),
+                                   QStringLiteral("Writes everything the panel does to standard output, "
+                                                  "one JSON object per line."));
+    const QCommandLineOption quit(QStringLiteral("quit-after-first-frame"),
+                                  QStringLiteral("Exits as soon as the window's first frame is painted "
+                                                 "(measures start-up)."));
+    QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Qt platform plugin."),
+                                QStringLiteral("name"));
+    platform.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({help, version, trace, quit, platform});
+
+    if (!parser.parse(probe.arguments())) {
+        std::fprintf(stderr, "vexa-panel: %s\nTry 'vexa-panel --help'.\n", qPrintable(parser.errorText()));
+        std::exit(2);
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::exit(0);
+    }
+    if (parser.isSet(version)) {
+        std::printf("vexa-panel %s\n", VEXA_VERSION);
+        std::exit(0);
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "vexa-panel: unexpected argument '%s'\nTry 'vexa-panel --help'.\n",
+                     qPrintable(parser.positionalArguments().first()));
+        std::exit(2);
+    }
+    return {parser.isSet(trace), parser.isSet(quit), parser.value(platform)};
+}
+
+// Qt aborts when its window system cannot start; the panel says why in one sentence instead.
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const bool platformFailure = context.category && QByteArray(context.category).startsWith("qt.qpa");
+    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+        std::fputs(noDisplay, stderr);
+        std::_Exit(1);
+    }
+    if (platformFailure && message.contains(QLatin1String("connect to display")))
+        return; // said once, above, in the panel's own words
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+bool displayExpected(const QString& platformOption) {
+    QString platform = platformOption.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platformOption;
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")))
+        return true; // offscreen, wayland, ...: Qt will say what it needs
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+// Calls `then` once the window's first frame has been painted.
+class FirstFrame final : public QObject {
+public:
+    FirstFrame(QWidget* window, std::function<void()> then) : m_then(std::move(then)) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_then) {
+            watched->removeEventFilter(this);
+            // After the paint has reached the screen.
+            QTimer::singleShot(0, this, [f = std::move(m_then)] { f(); });
+            m_then = nullptr;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    vexa::processMillis(); // the trace's time counts from here
+    const Options options = readOptions(argc, argv);
+    if (!displayExpected(options.platform)) {
+        std::fputs(noDisplay, stderr);
+        return 1;
+    }
+    qInstallMessageHandler(onQtMessage);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
+
+    vexa::QtClock clock;
+    vexa::SilentPlayer player;
+    const QString programDir = vexa::Prompts::executableDir();
+    vexa::Panel panel({.clock = clock,
+                       .player = player,
+                       .programDir = programDir,
+                       .picturesDir = programDir + QStringLiteral("/pictures"),
+                       .traceSink = options.trace ? vexa::Trace::toStdout() : vexa::Trace::Sink{}});
+    FirstFrame firstFrame(panel.form().window(), [&] {
+        if (options.quitAfterFirstFrame)
+            QCoreApplication::quit();
+    });
+    panel.start();
+    return app.exec();
+}

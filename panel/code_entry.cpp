@@ -1,0 +1,98 @@
+#include "panel/directory.h"
+#include "panel/language_texts.h"
+#include "screen/frm_entravo.h"
+
+namespace vexa {
+
+void FrmEntravo::cmdKeypad_Click(int Index) { PressKey(Index); }
+
+void FrmEntravo::PressKey(int Index) {
+    QString digitPromptName;
+    if (!blnStarMode) {
+        digitPromptName = digitPrompt(Index, blnEnglish);
+        varDialedCode += QString::number(Index);
+    } else {
+        varDialedCode += u'*';
+    }
+    txtSuiteCode.setText(varDialedCode); // the evaluation runs inside this
+
+    // The key tone, with the state as the evaluation left it: the first key after start-up
+    // only arms it, and a key that completed a code leaves it to the outcome's own prompt.
+    if (!blnKeyToneArmed)
+        blnKeyToneArmed = true;
+    else if (!blnStarMode && !digitPromptName.isEmpty())
+        PlayPrompt(digitPromptName);
+}
+
+void FrmEntravo::cmdStar_Click() {
+    varDialedCode += u'*';
+    txtSuiteCode.setText(varDialedCode); // evaluated with star mode as it was before this press
+    blnStarMode = true;
+}
+
+void FrmEntravo::cmdHotButton_Click(int Index) { PressHotButton(Index); }
+
+void FrmEntravo::PressHotButton(int Index) {
+    if (Index == 0)
+        txtSuiteCode.setText(QStringLiteral("1000"));
+}
+
+void FrmEntravo::cmdCancel_Click() {
+    ClearHighlights();
+    for (Timer* timer : {&tmrClearStatusAndCode, &tmrDoorOpenMessage, &tmrWelcomeMessage, &tmrResetDirectory,
+                         &tmrRingerTimer})
+        timer->setEnabled(false);
+    blnStarMode = false;
+    txtSuiteCode.setText(QString());
+    varDialedCode.clear();
+    ShowStatus(PanelText::Idle);
+    PlayPrompt(PanelPrompt::Cleared);
+}
+
+void FrmEntravo::txtSuiteCode_Change() {
+    const QString text = txtSuiteCode.text();
+    // Characters as a visitor sees them: a pasted emoji is one, not two.
+    const auto n = text.toUcs4().size();
+
+    const auto startCodeClear = [this] {
+        tmrClearStatusAndCode.setEnabled(true);
+        tmrClearStatusAndCode.setInterval(20000);
+    };
+    const auto emptyCode = [this] {
+        txtSuiteCode.setText(QString()); // the nested evaluation sees an empty box
+        varDialedCode.clear();
+    };
+
+    if (n == 4 && !blnStarMode) {
+        if (acceptedCodes().contains(text)) {
+            if (text == u"1000")
+                blnConciergeCall = true;
+            blnKeyToneArmed = false;
+            ShowStatus(PanelText::Dialing);
+            PlayPrompt(PanelPrompt::Dial);
+            tmrRingerTimer.setInterval(4000);
+            tmrRingerTimer.setEnabled(true);
+            startCodeClear();
+        } else {
+            blnKeyToneArmed = false;
+            ShowStatus(PanelText::WrongNumber);
+            PlayPrompt(PanelPrompt::Unlisted);
+            emptyCode();
+            startCodeClear();
+        }
+    } else if (n == 4) {
+        ShowStatus(PanelText::AccessDenied);
+        PlayPrompt(PanelPrompt::Denied);
+        blnKeyToneArmed = false;
+        blnStarMode = false;
+        emptyCode();
+        startCodeClear();
+    } else if (n > 4) {
+        // This outcome has no French form: it speaks and shows English in both languages.
+        PlayPrompt(panelPrompt(PanelPrompt::Unlisted, true));
+        lblStatus.setCaption(panelText(PanelText::WrongNumber, true));
+        emptyCode();
+    }
+}
+
+} // namespace vexa

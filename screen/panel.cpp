@@ -1,0 +1,20 @@
+#include "screen/panel.h"
+
+#include "screen/layout.h"
+
+namespace vexa {
+
+Panel::Panel(const PanelSetup& setup)
+    : m_trace(setup.clock), m_pictures(setup.picturesDir), m_form(setup.clock, m_trace, m_pictures, Units{setup.scale}),
+      m_prompts(m_trace, setup.player, setup.programDir) {
+    m_trace.setSink(setup.traceSink);
+    m_form.build(entravoWindow(), entravoLayout());
+    m_frm = std::make_unique<FrmEntravo>(m_form, m_prompts);
+}
+
+void Panel::start() {
+    m_form.load([this] { m_frm->Form_Load(); });
+    m_form.show();
+}
+
+} // namespace vexa

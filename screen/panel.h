@@ -1,0 +1,47 @@
+#pragma once
+
+#include "screen/frm_entravo.h"
+#include "sound/play_prompt.h"
+#include "toolkit/form.h"
+#include "toolkit/pictures.h"
+#include "toolkit/trace.h"
+
+#include <memory>
+
+namespace vexa {
+
+class Clock;
+class PromptPlayer;
+
+struct PanelSetup {
+    Clock& clock;
+    PromptPlayer& player;
+    QString programDir;   // where the prompts lie
+    QString picturesDir;  // where the pictures lie
+    Trace::Sink traceSink; // empty: no trace
+    double scale = 1.0;
+};
+
+// The whole panel put together: its window built from the element table, the behaviour
+// wired to it, the trace and the prompts. The program, the tests and the benchmarks all
+// start the panel through here.
+class Panel {
+public:
+    explicit Panel(const PanelSetup& setup);
+
+    // Runs the window's Load handler, then shows the window.
+    void start();
+
+    Form& form() { return m_form; }
+    FrmEntravo& frm() { return *m_frm; }
+    Trace& trace() { return m_trace; }
+
+private:
+    Trace m_trace;
+    PictureStore m_pictures;
+    Form m_form;
+    Prompts m_prompts;
+    std::unique_ptr<FrmEntravo> m_frm;
+};
+
+} // namespace vexa
