@@ -1,0 +1,76 @@
+#include "panel_fixture.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QTest>
+
+namespace vexa::testing {
+
+void PanelTest::SetUp() {
+    m_panel = std::make_unique<Panel>(PanelSetup{
+        .clock = clock,
+        .player = player,
+        .programDir = programDir,
+        .picturesDir = QStringLiteral(VEXA_TEST_PICTURES_DIR),
+        .traceSink = [this](const QByteArray& line) { lines.push_back(QJsonDocument::fromJson(line).object()); },
+    });
+    m_panel->start();
+    window()->activateWindow();
+    QApplication::processEvents();
+}
+
+void PanelTest::touch(const Element& element) {
+    QWidget* w = element.widget();
+    ASSERT_NE(w, nullptr) << element.name().toStdString();
+    const QPoint centre = w->mapTo(window(), w->rect().center());
+    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, centre);
+}
+
+void PanelTest::touch(const QString& elementName) { touch(m_panel->form().element(elementName)); }
+
+void PanelTest::type(const QString& text) {
+    QWidget* box = f().txtSuiteCode.widget();
+    box->setFocus();
+    QTest::keyClicks(box, text);
+}
+
+void PanelTest::wait(double seconds) { clock.advance(static_cast<Millis>(seconds * 1000 + 0.5)); }
+
+void PanelTest::begin(bool english) { touch(f().cmdStopScreenSaver(english ? 0 : 1)); }
+
+namespace {
+QString timeText(double ms) {
+    const auto whole = static_cast<qint64>(ms);
+    return whole % 1000 == 0 ? QString::number(whole / 1000) : QStringLiteral("%1ms").arg(whole);
+}
+} // namespace
+
+QStringList PanelTest::story(std::size_t from) const {
+    QStringList out;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        const QJsonObject& line = lines[i];
+        const QString t = timeText(line.value(QLatin1String("t")).toDouble());
+        if (line.contains(QLatin1String("prompt"))) {
+            out << t + QStringLiteral(" prompt ") + line.value(QLatin1String("prompt")).toString();
+            continue;
+        }
+        const QString set = line.value(QLatin1String("set")).toString();
+        if (set == QLatin1String("lblStatus.Caption"))
+            out << t + QStringLiteral(" status ") + line.value(QLatin1String("v")).toString();
+        else if (set == QLatin1String("txtSuiteCode.Text"))
+            out << t + QStringLiteral(" code ") + line.value(QLatin1String("v")).toString();
+    }
+    return out;
+}
+
+QStringList PanelTest::traceSince(std::size_t from) const {
+    QStringList out;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        QJsonObject line = lines[i];
+        line.remove(QLatin1String("t"));
+        out << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact));
+    }
+    return out;
+}
+
+} // namespace vexa::testing

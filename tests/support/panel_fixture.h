@@ -1,0 +1,63 @@
+#pragma once
+
+#include "qt_printers.h"
+#include "screen/panel.h"
+#include "sound/prompt_player.h"
+#include "toolkit/clock.h"
+
+#include <QJsonObject>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace vexa::testing {
+
+// Remembers every path it is asked to play, in order.
+class RecordingPlayer final : public PromptPlayer {
+public:
+    void play(const QString& path) override { played.push_back(path); }
+    std::vector<QString> played;
+};
+
+// The whole panel on a ManualClock, offscreen, its trace kept in memory. A fresh panel for
+// each test, started (Load run, window shown) and with the start-up lines already in `lines`.
+class PanelTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    FrmEntravo& f() { return m_panel->frm(); }
+    Panel& panel() { return *m_panel; }
+    QWidget* window() { return m_panel->form().window(); }
+
+    // A real mouse click at the middle of the element's place in the window: it lands on
+    // whatever is drawn on top there, exactly as a visitor's touch would.
+    void touch(const Element& element);
+    void touch(const QString& elementName);
+    // Types text into the code box as a keyboard would (focus, then the keys).
+    void type(const QString& text);
+    // Advances the clock by `seconds` (fractions allowed), firing what falls due.
+    void wait(double seconds);
+    // The screensaver touched: "English" (0) or "Français" (1).
+    void begin(bool english = true);
+
+    // What the visitor sees and hears, one entry per change since `from` (an index into
+    // lines): "12 status Ringing", "12 prompt \ringtone.wav", "0 code 1301". Times are in
+    // whole seconds when whole, else milliseconds with "ms".
+    QStringList story(std::size_t from = 0) const;
+    // The trace lines since `from`, compact JSON without the time.
+    QStringList traceSince(std::size_t from) const;
+    // Marks the current end of the trace.
+    std::size_t mark() const { return lines.size(); }
+
+    ManualClock clock;
+    RecordingPlayer player;
+    std::vector<QJsonObject> lines;
+    QString programDir = QStringLiteral("/opt/vexa");
+
+private:
+    std::unique_ptr<Panel> m_panel;
+};
+
+} // namespace vexa::testing
