@@ -1,6 +1,6 @@
 // vexa-panel: the building entrance panel. Options, the application, the window; nothing else.
 #include "screen/panel.h"
-#include "sound/prompt_player.h"
+#include "sound/sdl_prompt_player.h"
 #include "toolkit/clock.h"
 
 #include <QApplication>
@@ -74,6 +74,8 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     }
     if (platformFailure && message.contains(QLatin1String("connect to display")))
         return; // said once, above, in the panel's own words
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return; // usual for a service run as root; Qt copes
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
@@ -84,16 +86,19 @@ bool displayExpected(const QString& platformOption) {
     return !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
-// Calls `then` once the window's first frame has been painted.
+// Calls `then` once the window's first frame has been painted: after the first paint of any
+// of its widgets, once the paint pass (and its flush to the screen) has returned.
 class FirstFrame final : public QObject {
 public:
-    FirstFrame(QWidget* window, std::function<void()> then) : m_then(std::move(then)) { window->installEventFilter(this); }
+    FirstFrame(QWidget* window, std::function<void()> then) : m_window(window), m_then(std::move(then)) {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && m_then) {
-            watched->removeEventFilter(this);
-            // After the paint has reached the screen.
+        if (event->type() == QEvent::Paint && m_then && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window) {
+            qApp->removeEventFilter(this);
             QTimer::singleShot(0, this, [f = std::move(m_then)] { f(); });
             m_then = nullptr;
         }
@@ -101,6 +106,7 @@ protected:
     }
 
 private:
+    QWidget* m_window;
     std::function<void()> m_then;
 };
 
@@ -115,10 +121,9 @@ int main(int argc, char** argv) {
     }
     qInstallMessageHandler(onQtMessage);
     QApplication app(argc, argv);
-    qInstallMessageHandler(nullptr);
 
     vexa::QtClock clock;
-    vexa::SilentPlayer player;
+    vexa::SdlPromptPlayer player; // opens its device after the first frame, below
     const QString programDir = vexa::Prompts::executableDir();
     vexa::Panel panel({.clock = clock,
                        .player = player,
@@ -126,8 +131,11 @@ int main(int argc, char** argv) {
                        .picturesDir = programDir + QStringLiteral("/pictures"),
                        .traceSink = options.trace ? vexa::Trace::toStdout() : vexa::Trace::Sink{}});
     FirstFrame firstFrame(panel.form().window(), [&] {
-        if (options.quitAfterFirstFrame)
+        if (options.quitAfterFirstFrame) {
             QCoreApplication::quit();
+            return;
+        }
+        player.open();
     });
     panel.start();
     return app.exec();
