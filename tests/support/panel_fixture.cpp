@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QTest>
 
 namespace vexa::testing {
@@ -28,11 +29,19 @@ void PanelTest::touch(const Element& element) {
 
 void PanelTest::touch(const QString& elementName) { touch(m_panel->form().element(elementName)); }
 
-void PanelTest::type(const QString& text) {
-    QWidget* box = f().txtSuiteCode.widget();
-    box->setFocus();
-    QTest::keyClicks(box, text);
+void typeInto(QWidget* widget, const QString& text) {
+    widget->setFocus();
+    // One key event per character, carrying the character itself: QTest's own helpers only
+    // know ASCII, and a visitor's keyboard (or a paste) can bring anything.
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
 }
+
+void PanelTest::type(const QString& text) { typeInto(f().txtSuiteCode.widget(), text); }
 
 void PanelTest::wait(double seconds) { clock.advance(static_cast<Millis>(seconds * 1000 + 0.5)); }
 

@@ -14,6 +14,9 @@
 
 namespace vexa::testing {
 
+// Types `text` into a widget as a keyboard would, any characters at all.
+void typeInto(QWidget* widget, const QString& text);
+
 // Remembers every path it is asked to play, in order.
 class RecordingPlayer final : public PromptPlayer {
 public:
