@@ -1,14 +1,17 @@
 // vexa-panel: the building entrance panel. Options, the application, the window; nothing else.
 #include "screen/panel.h"
 #include "sound/sdl_prompt_player.h"
+#include "toolkit/kiosk_host.h"
 #include "toolkit/clock.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -19,6 +22,8 @@ constexpr const char* noDisplay =
 struct Options {
     bool trace = false;
     bool quitAfterFirstFrame = false;
+    bool kiosk = false;
+    double scale = 1.0;
     QString platform;
 };
 
@@ -40,10 +45,16 @@ Options readOptions(int argc, char** argv) {
     const QCommandLineOption quit(QStringLiteral("quit-after-first-frame"),
                                   QStringLiteral("Exits as soon as the window's first frame is painted "
                                                  "(measures start-up)."));
+    const QCommandLineOption scale(QStringLiteral("scale"),
+                                   QStringLiteral("Draws the whole panel F times larger (0.5 to 8)."),
+                                   QStringLiteral("F"), QStringLiteral("1"));
+    const QCommandLineOption kiosk(QStringLiteral("kiosk"),
+                                   QStringLiteral("Full screen on the primary screen, as large as fits, "
+                                                  "no cursor, and no way for a visitor to close it."));
     QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Qt platform plugin."),
                                 QStringLiteral("name"));
     platform.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, trace, quit, platform});
+    parser.addOptions({help, version, trace, quit, scale, kiosk, platform});
 
     if (!parser.parse(probe.arguments())) {
         std::fprintf(stderr, "vexa-panel: %s\nTry 'vexa-panel --help'.\n", qPrintable(parser.errorText()));
@@ -62,7 +73,18 @@ Options readOptions(int argc, char** argv) {
                      qPrintable(parser.positionalArguments().first()));
         std::exit(2);
     }
-    return {parser.isSet(trace), parser.isSet(quit), parser.value(platform)};
+    bool scaleOk = false;
+    const double scaleValue = parser.value(scale).toDouble(&scaleOk);
+    if (!scaleOk || scaleValue < 0.5 || scaleValue > 8) {
+        std::fprintf(stderr, "vexa-panel: --scale takes a number from 0.5 to 8, not '%s'.\n",
+                     qPrintable(parser.value(scale)));
+        std::exit(2);
+    }
+    return {.trace = parser.isSet(trace),
+            .quitAfterFirstFrame = parser.isSet(quit),
+            .kiosk = parser.isSet(kiosk),
+            .scale = scaleValue,
+            .platform = parser.value(platform)};
 }
 
 // Qt aborts when its window system cannot start; the panel says why in one sentence instead.
@@ -125,12 +147,30 @@ int main(int argc, char** argv) {
     vexa::QtClock clock;
     vexa::SdlPromptPlayer player; // opens its device after the first frame, below
     const QString programDir = vexa::Prompts::executableDir();
+    const QString picturesDir = programDir + QStringLiteral("/pictures");
+
+    // In a kiosk the panel's window stands in a full-screen host, which must outlive it.
+    std::unique_ptr<vexa::KioskHost> kiosk;
+    double scale = options.scale;
+    if (options.kiosk) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        scale = vexa::KioskHost::fittingScale(screen.size(), vexa::Panel::designPixels());
+        kiosk = std::make_unique<vexa::KioskHost>(picturesDir, QStringLiteral("backdrop"));
+        kiosk->setGeometry(screen);
+    }
     vexa::Panel panel({.clock = clock,
                        .player = player,
                        .programDir = programDir,
-                       .picturesDir = programDir + QStringLiteral("/pictures"),
-                       .traceSink = options.trace ? vexa::Trace::toStdout() : vexa::Trace::Sink{}});
-    FirstFrame firstFrame(panel.form().window(), [&] {
+                       .picturesDir = picturesDir,
+                       .traceSink = options.trace ? vexa::Trace::toStdout() : vexa::Trace::Sink{},
+                       .scale = scale});
+    QWidget* shown = panel.form().window();
+    if (kiosk) {
+        kiosk->adopt(shown, scale);
+        kiosk->showFullScreen();
+        shown = kiosk.get();
+    }
+    FirstFrame firstFrame(shown, [&] {
         if (options.quitAfterFirstFrame) {
             QCoreApplication::quit();
             return;

@@ -1,5 +1,6 @@
 #include "screen/panel.h"
 
+#include "screen/accessibility.h"
 #include "screen/layout.h"
 
 namespace vexa {
@@ -10,11 +11,19 @@ Panel::Panel(const PanelSetup& setup)
     m_trace.setSink(setup.traceSink);
     m_form.build(entravoWindow(), entravoLayout());
     m_frm = std::make_unique<FrmEntravo>(m_form, m_prompts);
+    m_keypad = std::make_unique<PhysicalKeypad>(*m_frm);
 }
 
 void Panel::start() {
     m_form.load([this] { m_frm->Form_Load(); });
+    describeForAssistiveTechnology(*m_frm); // once every row exists
     m_form.show();
+}
+
+QSize Panel::designPixels() {
+    const Units units;
+    const WindowSpec window = entravoWindow();
+    return {units.px(window.width), units.px(window.height)};
 }
 
 } // namespace vexa

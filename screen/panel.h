@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screen/frm_entravo.h"
+#include "screen/physical_keypad.h"
 #include "sound/play_prompt.h"
 #include "toolkit/form.h"
 #include "toolkit/pictures.h"
@@ -29,8 +30,12 @@ class Panel {
 public:
     explicit Panel(const PanelSetup& setup);
 
-    // Runs the window's Load handler, then shows the window.
+    // Runs the window's Load handler, then shows the window: on its own, or centred in the
+    // widget it was given to (a kiosk's full screen).
     void start();
+
+    // The window's inner size in pixels at scale 1.
+    static QSize designPixels();
 
     Form& form() { return m_form; }
     FrmEntravo& frm() { return *m_frm; }
@@ -42,6 +47,7 @@ private:
     Form m_form;
     Prompts m_prompts;
     std::unique_ptr<FrmEntravo> m_frm;
+    std::unique_ptr<PhysicalKeypad> m_keypad;
 };
 
 } // namespace vexa

@@ -4,6 +4,7 @@
 #include "toolkit/trace.h"
 #include "toolkit/widgets.h"
 
+#include <QAccessible>
 #include <QFont>
 
 namespace vexa {
@@ -147,6 +148,18 @@ void Element::setFocus() {
         m_widget->setFocus(Qt::OtherFocusReason);
 }
 
+void Element::setAccessibleName(const QString& name) {
+    if (m_widget)
+        m_widget->setAccessibleName(name);
+}
+
+void Element::announce() const {
+    if (!m_widget)
+        return;
+    QAccessibleEvent event(m_widget, QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
+}
+
 void Element::setHandler(Event event, Handler handler) { m_handlers[static_cast<size_t>(event)] = std::move(handler); }
 
 bool Element::hasHandler(Event event) const { return static_cast<bool>(m_handlers[static_cast<size_t>(event)]); }
@@ -180,6 +193,8 @@ void Label::setCaption(const QString& caption) {
     m_spec.text = caption;
     traceSet("Caption", caption);
     static_cast<LabelWidget*>(widget())->setText(caption);
+    if (m_captionObserver)
+        m_captionObserver();
 }
 
 CommandButton::CommandButton(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std::move(spec), widget) {
@@ -195,6 +210,16 @@ void CommandButton::setCaption(const QString& caption) {
     m_spec.text = caption;
     traceSet("Caption", caption);
     static_cast<ButtonWidget*>(widget())->setText(caption);
+    if (m_captionObserver)
+        m_captionObserver();
+}
+
+bool CommandButton::press() {
+    auto* button = static_cast<ButtonWidget*>(widget());
+    if (!button->isVisible() || isCovered(button))
+        return false;
+    button->click(); // through `clicked`, exactly like a touch
+    return true;
 }
 
 TextBox::TextBox(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std::move(spec), widget) {

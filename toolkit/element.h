@@ -96,6 +96,11 @@ public:
     void setTabStop(bool tabStop);
     void setFocus();
 
+    // What assistive technology calls the element; its caption or text when not given.
+    void setAccessibleName(const QString& name);
+    // Tells assistive technology that what the element shows has changed and should be read out.
+    void announce() const;
+
     void setHandler(Event event, Handler handler);
     bool hasHandler(Event event) const;
     // Delivers an event to its handler, if any, through the trace.
@@ -139,6 +144,11 @@ public:
     Label(Form& form, ElementSpec spec, QWidget* widget);
     const QString& caption() const { return m_spec.text; }
     void setCaption(const QString& caption);
+    // Called after every set of the caption, once the label shows it.
+    void onCaptionSet(Handler observer) { m_captionObserver = std::move(observer); }
+
+private:
+    Handler m_captionObserver;
 };
 
 class CommandButton final : public Element {
@@ -146,6 +156,13 @@ public:
     CommandButton(Form& form, ElementSpec spec, QWidget* widget);
     const QString& caption() const { return m_spec.text; }
     void setCaption(const QString& caption);
+    void onCaptionSet(Handler observer) { m_captionObserver = std::move(observer); }
+    // A press from a key instead of a touch: the same input, handler and trace as a touch.
+    // Refused (false) when a touch could not reach the button: hidden or covered.
+    bool press();
+
+private:
+    Handler m_captionObserver;
 };
 
 class TextBox final : public Element {

@@ -186,7 +186,12 @@ void Form::load(const std::function<void()>& handler) {
 }
 
 void Form::show() {
-    if (const QScreen* screen = m_window->screen()) {
+    if (QWidget* host = m_window->parentWidget()) {
+        // Shown inside a host (a kiosk's full screen): centred in it.
+        QRect frame = m_window->geometry();
+        frame.moveCenter(host->rect().center());
+        m_window->move(frame.topLeft());
+    } else if (const QScreen* screen = m_window->screen()) {
         QRect frame = m_window->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         m_window->move(frame.topLeft());

@@ -56,8 +56,9 @@ TEST_F(Layout, ElementsStandWhereTheTablePutsThem) {
         EXPECT_FLOAT_EQ(e.top(), p.rect.top);
         EXPECT_FLOAT_EQ(e.width(), p.rect.width);
         EXPECT_FLOAT_EQ(e.height(), p.rect.height);
-        if (p.tabIndex >= 0)
+        if (p.tabIndex >= 0) {
             EXPECT_EQ(e.spec().tabIndex, p.tabIndex);
+        }
         EXPECT_EQ(e.visible(), p.visible);
         EXPECT_EQ(e.widget()->geometry(), units.rect(p.rect));
     }

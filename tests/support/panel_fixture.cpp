@@ -14,6 +14,7 @@ void PanelTest::SetUp() {
         .programDir = programDir,
         .picturesDir = QStringLiteral(VEXA_TEST_PICTURES_DIR),
         .traceSink = [this](const QByteArray& line) { lines.push_back(QJsonDocument::fromJson(line).object()); },
+        .scale = panelScale,
     });
     m_panel->start();
     window()->activateWindow();

@@ -58,6 +58,7 @@ protected:
     RecordingPlayer player;
     std::vector<QJsonObject> lines;
     QString programDir = QStringLiteral("/opt/vexa");
+    double panelScale = 1.0; // set in a derived fixture's constructor to draw the panel larger
 
 private:
     std::unique_ptr<Panel> m_panel;

@@ -1,0 +1,52 @@
+#include "toolkit/kiosk_host.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <algorithm>
+
+namespace vexa {
+
+KioskHost::KioskHost(QString picturesDir, QString backdrop)
+    : m_pictures(std::move(picturesDir)), m_backdrop(std::move(backdrop)) {
+    setCursor(Qt::BlankCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+double KioskHost::fittingScale(QSize screen, QSize panel) {
+    if (panel.isEmpty() || screen.isEmpty())
+        return 1.0;
+    return std::min(static_cast<double>(screen.width()) / panel.width(),
+                    static_cast<double>(screen.height()) / panel.height());
+}
+
+void KioskHost::adopt(QWidget* panelWindow, double scale) {
+    m_panel = panelWindow;
+    m_scale = scale;
+    panelWindow->setParent(this);
+    // A visitor gets no editing menu on the code box, and no cursor anywhere.
+    for (QLineEdit* edit : panelWindow->findChildren<QLineEdit*>()) {
+        edit->setContextMenuPolicy(Qt::NoContextMenu);
+        edit->setCursor(Qt::BlankCursor);
+    }
+}
+
+void KioskHost::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPixmap backdrop = m_pictures.pixmap(m_backdrop, m_scale);
+    if (backdrop.isNull() || !m_panel) {
+        painter.fillRect(rect(), palette().window());
+        return;
+    }
+    // The backdrop's left edge, one column wide, stretched across the screen at the height
+    // where the panel shows it; above and below, that column's end colours.
+    const QImage edge = backdrop.toImage().copy(1, 0, 1, backdrop.height());
+    const int top = m_panel->y();
+    painter.fillRect(QRect(0, 0, width(), top), edge.pixelColor(0, 0));
+    painter.drawImage(QRect(0, top, width(), edge.height()), edge);
+    painter.fillRect(QRect(0, top + edge.height(), width(), height()), edge.pixelColor(0, edge.height() - 1));
+}
+
+void KioskHost::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+} // namespace vexa
