@@ -164,19 +164,18 @@ int main(int argc, char** argv) {
                        .picturesDir = picturesDir,
                        .traceSink = options.trace ? vexa::Trace::toStdout() : vexa::Trace::Sink{},
                        .scale = scale});
-    QWidget* shown = panel.form().window();
-    if (kiosk) {
-        kiosk->adopt(shown, scale);
-        kiosk->showFullScreen();
-        shown = kiosk.get();
-    }
-    FirstFrame firstFrame(shown, [&] {
+    if (kiosk)
+        kiosk->adopt(panel.form().window(), scale);
+    // Watching from before anything is shown: some window systems paint during show() itself.
+    FirstFrame firstFrame(kiosk ? kiosk.get() : panel.form().window(), [&] {
         if (options.quitAfterFirstFrame) {
-            QCoreApplication::quit();
+            QCoreApplication::exit(0); // not quit(): that asks the windows, and a kiosk refuses
             return;
         }
         player.open();
     });
     panel.start();
+    if (kiosk)
+        kiosk->showFullScreen();
     return app.exec();
 }

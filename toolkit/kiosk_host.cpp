@@ -49,4 +49,10 @@ void KioskHost::paintEvent(QPaintEvent*) {
 
 void KioskHost::closeEvent(QCloseEvent* event) { event->ignore(); }
 
+void KioskHost::resizeEvent(QResizeEvent*) {
+    // The compositor decides the final size; the panel stays in the middle of it.
+    if (m_panel)
+        m_panel->move(rect().center() - m_panel->rect().center());
+}
+
 } // namespace vexa

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xdotool imagemagick x11-utils
+  cage xwayland qt6-wayland dpkg-dev
 )
 
 missing=()
