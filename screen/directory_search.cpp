@@ -55,7 +55,7 @@ void FrmEntravo::SearchByLetter(const QString& letterText) {
 
 void FrmEntravo::DialResident(int row) {
     blnStarMode = false; // a resident's code, never an access code
-    txtSuiteCode.setText(strDirectory[row].code.mid(1));
+    txtSuiteCode.setText(lblName(row).caption().mid(1, 4));
 }
 
 } // namespace vexa
