@@ -1,17 +1,20 @@
 // vexa-panel: the building entrance panel. Options, the application, the window; nothing else.
 #include "screen/panel.h"
+#include "screen/replay.h"
 #include "sound/sdl_prompt_player.h"
 #include "toolkit/kiosk_host.h"
 #include "toolkit/clock.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -25,6 +28,8 @@ struct Options {
     bool kiosk = false;
     double scale = 1.0;
     QString platform;
+    QString replay; // a recorded trace to play back
+    bool fast = false;
 };
 
 // Reads the options before any window system is touched, so that a wrong option is told
@@ -51,10 +56,16 @@ Options readOptions(int argc, char** argv) {
     const QCommandLineOption kiosk(QStringLiteral("kiosk"),
                                    QStringLiteral("Full screen on the primary screen, as large as fits, "
                                                   "no cursor, and no way for a visitor to close it."));
+    const QCommandLineOption replay(QStringLiteral("replay"),
+                                    QStringLiteral("Plays a recorded --trace back in the window, in real time."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption fast(QStringLiteral("fast"),
+                                  QStringLiteral("With --replay: offscreen, as fast as possible, writing the "
+                                                 "new trace to standard output."));
     QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Qt platform plugin."),
                                 QStringLiteral("name"));
     platform.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, trace, quit, scale, kiosk, platform});
+    parser.addOptions({help, version, trace, quit, scale, kiosk, replay, fast, platform});
 
     if (!parser.parse(probe.arguments())) {
         std::fprintf(stderr, "vexa-panel: %s\nTry 'vexa-panel --help'.\n", qPrintable(parser.errorText()));
@@ -80,11 +91,17 @@ Options readOptions(int argc, char** argv) {
                      qPrintable(parser.value(scale)));
         std::exit(2);
     }
-    return {.trace = parser.isSet(trace),
+    if (parser.isSet(fast) && !parser.isSet(replay)) {
+        std::fputs("vexa-panel: --fast goes with --replay FILE.\n", stderr);
+        std::exit(2);
+    }
+    return {.trace = parser.isSet(trace) || parser.isSet(fast),
             .quitAfterFirstFrame = parser.isSet(quit),
             .kiosk = parser.isSet(kiosk),
             .scale = scaleValue,
-            .platform = parser.value(platform)};
+            .platform = parser.isSet(fast) ? QStringLiteral("offscreen") : parser.value(platform),
+            .replay = parser.value(replay),
+            .fast = parser.isSet(fast)};
 }
 
 // Qt aborts when its window system cannot start; the panel says why in one sentence instead.
@@ -132,6 +149,24 @@ private:
     std::function<void()> m_then;
 };
 
+int replayFailed(const QString& file, const QString& error) {
+    std::fprintf(stderr, "vexa-panel: %s: %s\n", qPrintable(file), qPrintable(error));
+    return 2;
+}
+
+vexa::Recording readRecordingOrExit(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "vexa-panel: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+        std::exit(2);
+    }
+    QString error;
+    std::optional<vexa::Recording> recording = vexa::readRecording(file, error);
+    if (!recording)
+        std::exit(replayFailed(path, error));
+    return *recording;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -141,11 +176,25 @@ int main(int argc, char** argv) {
         std::fputs(noDisplay, stderr);
         return 1;
     }
+    std::optional<vexa::Recording> recording;
+    if (!options.replay.isEmpty())
+        recording = readRecordingOrExit(options.replay);
+    if (options.fast)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(onQtMessage);
     QApplication app(argc, argv);
 
-    vexa::QtClock clock;
-    vexa::SdlPromptPlayer player; // opens its device after the first frame, below
+    // A fast replay runs on a clock that jumps from input to input, and stays quiet.
+    std::unique_ptr<vexa::Clock> clockHolder;
+    vexa::ManualClock* fastClock = nullptr;
+    if (options.fast)
+        clockHolder.reset(fastClock = new vexa::ManualClock(QTime::currentTime(), recording->start));
+    else
+        clockHolder = std::make_unique<vexa::QtClock>();
+    vexa::Clock& clock = *clockHolder;
+    vexa::SdlPromptPlayer sdlPlayer; // opens its device after the first frame, below
+    vexa::SilentPlayer silentPlayer;
+    vexa::PromptPlayer& player = options.fast ? static_cast<vexa::PromptPlayer&>(silentPlayer) : sdlPlayer;
     const QString programDir = vexa::Prompts::executableDir();
     const QString picturesDir = programDir + QStringLiteral("/pictures");
 
@@ -172,10 +221,22 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(0); // not quit(): that asks the windows, and a kiosk refuses
             return;
         }
-        player.open();
+        if (!options.fast)
+            sdlPlayer.open();
     });
     panel.start();
     if (kiosk)
         kiosk->showFullScreen();
+
+    if (fastClock) {
+        QString error;
+        if (!vexa::replayFast(panel, *fastClock, *recording, error))
+            return replayFailed(options.replay, error);
+        return 0;
+    }
+    if (recording)
+        vexa::replayLive(panel, *recording, [&](const QString& error) {
+            QCoreApplication::exit(error.isEmpty() ? 0 : replayFailed(options.replay, error));
+        });
     return app.exec();
 }

@@ -53,7 +53,9 @@ private:
 // Tests and fast replays run a 30-second call script through it in microseconds.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(QTime startOfDay = QTime(9, 0, 0)) : m_startOfDay(startOfDay) {}
+    // `start` is where now() begins, so that a replay keeps the recording's own times.
+    explicit ManualClock(QTime startOfDay = QTime(9, 0, 0), Millis start = 0)
+        : m_now(start), m_startOfDay(startOfDay) {}
 
     Millis now() const override { return m_now; }
     QTime timeOfDay() const override { return m_startOfDay.addMSecs(static_cast<int>(m_now % 86400000)); }
@@ -65,7 +67,7 @@ public:
     bool advanceToNext();
 
 private:
-    Millis m_now = 0;
+    Millis m_now;
     QTime m_startOfDay;
 };
 

@@ -148,6 +148,13 @@ void Element::setFocus() {
         m_widget->setFocus(Qt::OtherFocusReason);
 }
 
+bool Element::replay(const QString& kind, const QVariant&) {
+    if (kind != QLatin1String("Focus") || !m_widget || !hasHandler(Event::GotFocus))
+        return false;
+    m_widget->setFocus(Qt::MouseFocusReason); // as a touch moves it
+    return true;
+}
+
 void Element::setAccessibleName(const QString& name) {
     if (m_widget)
         m_widget->setAccessibleName(name);
@@ -189,6 +196,13 @@ Label::Label(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std:
     };
 }
 
+bool Label::replay(const QString& kind, const QVariant& value) {
+    if (kind != QLatin1String("Click"))
+        return Element::replay(kind, value);
+    static_cast<LabelWidget*>(widget())->onClick();
+    return true;
+}
+
 void Label::setCaption(const QString& caption) {
     m_spec.text = caption;
     traceSet("Caption", caption);
@@ -214,6 +228,13 @@ void CommandButton::setCaption(const QString& caption) {
         m_captionObserver();
 }
 
+bool CommandButton::replay(const QString& kind, const QVariant& value) {
+    if (kind != QLatin1String("Click"))
+        return Element::replay(kind, value);
+    static_cast<ButtonWidget*>(widget())->click();
+    return true;
+}
+
 bool CommandButton::press() {
     auto* button = static_cast<ButtonWidget*>(widget());
     if (!button->isVisible() || isCovered(button))
@@ -226,11 +247,27 @@ TextBox::TextBox(Form& form, ElementSpec spec, QWidget* widget) : Element(form, 
     auto* edit = static_cast<TextWidget*>(widget);
     edit->setText(m_spec.text);
     edit->setAlignment(m_spec.align == Align::Center ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) {
-        m_spec.text = text;
-        this->form().recordInput(name(), "Text", text);
-        raise(Event::Change);
-    });
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) { typed(text); });
+}
+
+void TextBox::typed(const QString& text) {
+    m_spec.text = text;
+    form().recordInput(name(), "Text", text);
+    raise(Event::Change);
+}
+
+bool TextBox::replay(const QString& kind, const QVariant& value) {
+    if (kind != QLatin1String("Text"))
+        return Element::replay(kind, value);
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    const QString text = value.toString();
+    {
+        const QSignalBlocker blocker(widget());
+        static_cast<TextWidget*>(widget())->setText(text);
+    }
+    typed(text);
+    return true;
 }
 
 void TextBox::setText(const QString& text) {
@@ -278,6 +315,23 @@ void ScrollBar::takeUserValue(int position) {
     m_value = value;
     form().recordInput(name(), "Value", value);
     raise(Event::Change);
+}
+
+bool ScrollBar::replay(const QString& kind, const QVariant& value) {
+    if (kind != QLatin1String("Value"))
+        return Element::replay(kind, value);
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    const int low = std::min(m_spec.scroll.min, m_spec.scroll.max);
+    const int high = std::max(m_spec.scroll.min, m_spec.scroll.max);
+    if (!ok || v < low || v > high)
+        return false;
+    {
+        const QSignalBlocker blocker(widget());
+        static_cast<QScrollBar*>(widget())->setValue(toPosition(v));
+    }
+    takeUserValue(toPosition(v));
+    return true;
 }
 
 void ScrollBar::setValue(int value) {

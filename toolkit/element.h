@@ -109,6 +109,11 @@ public:
     // Re-applies geometry, font and colours, as after a change of scale.
     virtual void applyAll();
 
+    // Acts out a visitor's recorded input ("Click", "Text", "Value", "Focus") exactly as the
+    // visitor's own would have run: the same input line, handlers and trace. False when the
+    // element takes no such input or the value does not fit it.
+    virtual bool replay(const QString& kind, const QVariant& value);
+
 protected:
     Form& form() const { return m_form; }
     void traceSet(const char* property, const QVariant& value) const;
@@ -146,6 +151,7 @@ public:
     void setCaption(const QString& caption);
     // Called after every set of the caption, once the label shows it.
     void onCaptionSet(Handler observer) { m_captionObserver = std::move(observer); }
+    bool replay(const QString& kind, const QVariant& value) override;
 
 private:
     Handler m_captionObserver;
@@ -160,6 +166,7 @@ public:
     // A press from a key instead of a touch: the same input, handler and trace as a touch.
     // Refused (false) when a touch could not reach the button: hidden or covered.
     bool press();
+    bool replay(const QString& kind, const QVariant& value) override;
 
 private:
     Handler m_captionObserver;
@@ -171,6 +178,10 @@ public:
     const QString& text() const { return m_spec.text; }
     // Always raises Change, inside this call, also when the text does not change.
     void setText(const QString& text);
+    bool replay(const QString& kind, const QVariant& value) override;
+
+private:
+    void typed(const QString& text);
 };
 
 class ScrollBar final : public Element {
@@ -182,6 +193,7 @@ public:
     // Raises Change, inside this call, only when the value changes.
     void setValue(int value);
     void applyAll() override;
+    bool replay(const QString& kind, const QVariant& value) override;
 
 private:
     void takeUserValue(int position);
