@@ -24,13 +24,13 @@ void FrmEntravo::VScroll1_GotFocus() {
 }
 
 // The time of day in the locale's own format with seconds, without the time zone's name.
+// Some locales put the zone in brackets ("H:mm:ss (t)", Catalan and Basque): the brackets go
+// with it. The format is looked up at each tick, not kept: the text follows the locale in force.
 QString FrmEntravo::TimeText() const {
-    static const QString format = [] {
-        QString f = QLocale().timeFormat(QLocale::LongFormat);
-        f.remove(QRegularExpression(QStringLiteral(R"(\s*\bt+\b)")));
-        return f.trimmed();
-    }();
-    return QLocale().toString(m_form.clock().timeOfDay(), format);
+    static const QRegularExpression timeZone(QStringLiteral(R"(\s*(\(t+\)|\bt+\b))"));
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(timeZone);
+    return QLocale().toString(m_form.clock().timeOfDay(), format.trimmed());
 }
 
 } // namespace vexa

@@ -1,0 +1,128 @@
+// The two languages: the screensaver's choice, the language button, and what a switch leaves
+// alone. Texts exactly as the panel must show them.
+#include "visitor.h"
+
+namespace vexa::testing {
+namespace {
+
+struct LanguageTexts {
+    QString toggle;
+    QString searchByName;
+    QString listAll;
+    QString cancel;
+    QString idle;
+    QString call;
+    float callPoints;
+    bool callBold;
+    bool englishInstructions;
+};
+
+const LanguageTexts englishTexts{"Français", "Search by Name", "List All", "Cancel", "Idle", "Call", 10, true,
+                                 true};
+const LanguageTexts frenchTexts{
+    "English", "Recherche par nom de famille", "Affichez tout", "Annuler", "En Attente", "Appelez", 8, false,
+    false};
+
+class Language : public Visitor {
+protected:
+    void expectTexts(const LanguageTexts& t) {
+        EXPECT_EQ(f().cmdToggleLanguage.caption(), t.toggle);
+        EXPECT_EQ(f().cmdSearchByName.caption(), t.searchByName);
+        EXPECT_EQ(f().cmdListAll.caption(), t.listAll);
+        EXPECT_EQ(f().cmdCancel.caption(), t.cancel);
+        EXPECT_EQ(f().lblStatus.caption(), t.idle);
+        EXPECT_EQ(f().picInstructionsDefault.visible(), t.englishInstructions);
+        EXPECT_EQ(f().picInstructionsDefaultFrench.visible(), !t.englishInstructions);
+        // All twelve, shown or not.
+        for (int r = 0; r <= 11; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(f().cmdCall(r).caption(), t.call);
+            EXPECT_EQ(f().cmdCall(r).fontSize(), t.callPoints);
+            EXPECT_EQ(f().cmdCall(r).fontBold(), t.callBold);
+        }
+    }
+};
+
+// The screensaver's buttons: the language chosen, the panel rewritten, then the greeting.
+struct Choice {
+    const char* name;
+    int button;
+    const LanguageTexts* texts;
+    QString greeting;
+};
+
+// Failures name the row.
+void PrintTo(const Choice& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const Choice choices[] = {
+    {"English", 0, &englishTexts, "\\en-stopSS.wav"},
+    {"Francais", 1, &frenchTexts, "\\fr-stopSS.wav"},
+};
+
+class ScreensaverChoice : public Language, public ::testing::WithParamInterface<Choice> {};
+
+TEST_P(ScreensaverChoice, SetsTheLanguageAndGreets) {
+    const Choice& c = GetParam();
+    ASSERT_EQ(f().cmdStopScreenSaver(c.button).caption(), c.button == 0 ? "English" : "Français");
+    const std::size_t from = mark();
+    touch(f().cmdStopScreenSaver(c.button));
+    EXPECT_FALSE(f().picScreensaver.visible());
+    EXPECT_EQ(f().blnEnglish, c.texts == &englishTexts);
+    EXPECT_TRUE(f().fraInstructions.visible());
+    expectTexts(*c.texts);
+    EXPECT_EQ(player.played, std::vector<QString>{programDir + "/" + c.greeting.mid(1)});
+    // The greeting starts once the texts are written.
+    EXPECT_EQ(story(from).last(), "0 prompt " + c.greeting);
+
+    wait(3600);
+    EXPECT_FALSE(f().picScreensaver.visible()) << "it never comes back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, ScreensaverChoice, ::testing::ValuesIn(choices),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The language button swaps the texts and shows the idle text, whatever the status line
+// showed; it leaves the code being entered, star mode, the rows and their highlight alone,
+// and says nothing.
+TEST_F(Language, ButtonSwitchesBackAndForth) {
+    begin();
+    touch(f().lblName(3)); // highlights row 3
+    press("1234*1");       // "Wrong Number", then star mode with "**" in the box
+    ASSERT_EQ(f().lblStatus.caption(), "Wrong Number");
+    const auto played = player.played.size();
+    const QString clock = f().lblSystemTime.caption();
+
+    touch(f().cmdToggleLanguage);
+    EXPECT_FALSE(f().blnEnglish);
+    expectTexts(frenchTexts);
+    EXPECT_EQ(f().txtSuiteCode.text(), "**");
+    EXPECT_EQ(f().varDialedCode, "**");
+    EXPECT_TRUE(f().blnStarMode);
+    EXPECT_EQ(f().lblName(3).backColor().value(), 0x00E0E0E0u);
+    EXPECT_EQ(f().lblName(3).caption(), " 1701 Dunmere, Ilse");
+    EXPECT_EQ(f().lblSystemTime.caption(), clock);
+
+    touch(f().cmdToggleLanguage);
+    EXPECT_TRUE(f().blnEnglish);
+    expectTexts(englishTexts);
+    EXPECT_EQ(player.played.size(), played);
+}
+
+// With the letter pane open the switch rewrites the code instructions behind it but leaves the
+// pane and its own instructions as they are.
+TEST_F(Language, SwitchLeavesTheLetterPaneOpen) {
+    begin();
+    touch(f().cmdSearchByName);
+    ASSERT_TRUE(f().fraSearchAlphaButtons.visible());
+    f().cmdToggleLanguage_Click(); // the pane lies over the button, so straight to its handler
+    EXPECT_TRUE(f().fraSearchAlphaButtons.visible());
+    EXPECT_FALSE(f().fraInstructions.visible());
+    EXPECT_TRUE(f().picInstructionsDefaultFrench.visible());
+    EXPECT_TRUE(f().picAlphaSearchInstructionsEnglish.visible());
+    EXPECT_FALSE(f().picAlphaSearchInstructionsFrench.visible());
+}
+
+} // namespace
+} // namespace vexa::testing

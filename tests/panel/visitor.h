@@ -1,0 +1,82 @@
+// A visitor at the panel: keys pressed by name, text typed or pasted into the code box, and
+// time told in seconds from start-up. Shared by the panel logic tests.
+#pragma once
+
+#include "panel_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QTest>
+
+namespace vexa::testing {
+
+class Visitor : public PanelTest {
+protected:
+    // One touch per character: "0".."9" the digit keys, "*" the star key, "H" the concierge
+    // button, "X" Cancel, "L" the language button.
+    void press(const QString& keys) {
+        for (const QChar c : keys) {
+            if (c.isDigit())
+                touch(f().cmdKeypad(c.digitValue()));
+            else if (c == u'*')
+                touch(f().cmdStar);
+            else if (c == u'H')
+                touch(f().cmdHotButton(0));
+            else if (c == u'X')
+                touch(f().cmdCancel);
+            else if (c == u'L')
+                touch(f().cmdToggleLanguage);
+            else
+                ADD_FAILURE() << "no key for " << QString(c).toStdString();
+        }
+    }
+
+    // press(), or "call(N)" for the Call button of directory row N.
+    void act(const QString& action) {
+        if (action.startsWith(u"call(")) {
+            touch(f().cmdCall(action.mid(5, action.size() - 6).toInt()));
+            return;
+        }
+        press(action);
+    }
+
+    // Advances the clock to `seconds` after start-up.
+    void waitUntil(double seconds) {
+        const double now = static_cast<double>(clock.now()) / 1000;
+        ASSERT_GE(seconds, now);
+        wait(seconds - now);
+    }
+
+    // Each character as its own key press carrying that text, as an input method would
+    // deliver it: works for any character, not only those on a Latin keyboard.
+    void typeAnyText(const QString& text) {
+        QWidget* box = f().txtSuiteCode.widget();
+        box->setFocus();
+        for (const uint codePoint : text.toUcs4()) {
+            const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&codePoint), 1);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
+            QApplication::sendEvent(box, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);
+            QApplication::sendEvent(box, &release);
+        }
+    }
+
+    // Pastes the text into the code box at the cursor with Ctrl+V.
+    void paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        QWidget* box = f().txtSuiteCode.widget();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    // story() with the times cut off, for what happens within one moment.
+    QStringList storyWithoutTimes(std::size_t from) const {
+        QStringList out;
+        for (const QString& line : story(from))
+            out << line.section(u' ', 1);
+        return out;
+    }
+};
+
+} // namespace vexa::testing
