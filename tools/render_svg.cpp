@@ -23,8 +23,7 @@ int warnings = 0;
 void echoMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtDebugMsg && type != QtInfoMsg)
         ++warnings;
-    std::fprintf(stderr, "%s: %s\n", context.category ? context.category : "qt",
-                 qPrintable(message));
+    std::fprintf(stderr, "%s: %s\n", context.category ? context.category : "qt", qPrintable(message));
 }
 
 } // namespace
@@ -65,7 +64,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot write\n", argv[2]);
         return 1;
     }
-    std::printf("%s: %dx%d at scale %g -> %dx%d, %d warning(s)\n", argv[1], size.width(),
-                size.height(), scale, image.width(), image.height(), warnings);
+    std::printf("%s: %dx%d at scale %g -> %dx%d, %d warning(s)\n", argv[1], size.width(), size.height(),
+                scale, image.width(), image.height(), warnings);
     return warnings == 0 ? 0 : 2;
 }
