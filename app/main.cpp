@@ -113,6 +113,8 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     }
     if (platformFailure && message.contains(QLatin1String("connect to display")))
         return; // said once, above, in the panel's own words
+    if (context.category && qstrcmp(context.category, "qt.svg") == 0)
+        return; // the panel names an unreadable picture itself, once
     if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return; // usual for a service run as root; Qt copes
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));

@@ -146,7 +146,9 @@ void SdlPromptPlayer::work() {
             std::string why;
             Samples samples = load(request.path, why);
             const bool fallback = !samples;
-            if (install(fallback ? chime_ : std::move(samples), request.generation) && fallback)
+            // Each unplayable file is told once, however often it is asked for.
+            if (install(fallback ? chime_ : std::move(samples), request.generation) && fallback &&
+                reported_.insert(request.path).second)
                 std::fprintf(stderr, "vexa-panel: cannot play %s (%s); playing the alert chime instead.\n",
                              request.path.toLocal8Bit().constData(), why.c_str());
         }

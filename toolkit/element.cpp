@@ -6,6 +6,9 @@
 
 #include <QAccessible>
 #include <QFont>
+#include <QFontDatabase>
+#include <QSet>
+#include <cstdio>
 
 namespace vexa {
 
@@ -26,11 +29,31 @@ QString elementName(const ElementSpec& spec) {
 }
 
 // The panel is designed in Windows fonts; these free fonts have the same metrics or look.
+struct FontSubstitute {
+    const char* designed;
+    const char* family;
+    const char* package;
+};
+constexpr FontSubstitute fontSubstitutes[] = {
+    {"Arial", "Liberation Sans", "fonts-liberation2"},
+    {"MS Sans Serif", "DejaVu Sans", "fonts-dejavu-core"},
+};
+
 QString fontFamily(const QString& name) {
-    if (name == u"Arial")
-        return QStringLiteral("Liberation Sans");
-    if (name == u"MS Sans Serif")
-        return QStringLiteral("DejaVu Sans");
+    for (const FontSubstitute& s : fontSubstitutes) {
+        if (name != QLatin1String(s.designed))
+            continue;
+        // Without it Qt picks some other face; say so once, with the package that brings it.
+        static QSet<QString> checked;
+        const QString family = QString::fromLatin1(s.family);
+        if (!checked.contains(family)) {
+            checked.insert(family);
+            if (!QFontDatabase::hasFamily(family))
+                std::fprintf(stderr, "vexa-panel: font %s is not installed (Debian package %s); texts use a substitute.\n",
+                             s.family, s.package);
+        }
+        return family;
+    }
     return name;
 }
 

@@ -16,6 +16,22 @@ void PictureStore::setFolder(QString folder) {
 
 QString PictureStore::besideProgram() { return QCoreApplication::applicationDirPath() + QStringLiteral("/pictures"); }
 
+// One line per fault: a whole missing folder is one fault, not one per picture.
+void PictureStore::reportOnce(const QString& path) {
+    if (!QFileInfo(m_folder).isDir()) {
+        if (!m_reported.contains(m_folder))
+            std::fprintf(stderr, "vexa-panel: the pictures folder %s is missing; pictures show their background colours.\n",
+                         qPrintable(m_folder));
+        m_reported.insert(m_folder);
+        return;
+    }
+    if (m_reported.contains(path))
+        return;
+    m_reported.insert(path);
+    std::fprintf(stderr, "vexa-panel: picture %s is missing or unreadable; its place shows its background colour.\n",
+                 qPrintable(path));
+}
+
 QPixmap PictureStore::pixmap(const QString& name, double scale) {
     const QString key = name + u'@' + QString::number(scale);
     if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
@@ -35,11 +51,8 @@ QPixmap PictureStore::pixmap(const QString& name, double scale) {
             result = QPixmap::fromImage(std::move(image));
         }
     }
-    if (result.isNull() && !m_reported.contains(path)) {
-        m_reported.insert(path);
-        std::fprintf(stderr, "vexa-panel: picture %s is missing or unreadable; its place shows its background colour.\n",
-                     qPrintable(path));
-    }
+    if (result.isNull())
+        reportOnce(path);
     m_cache.insert(key, result);
     return result;
 }

@@ -23,6 +23,8 @@ public:
     static QString besideProgram();
 
 private:
+    void reportOnce(const QString& path);
+
     QString m_folder;
     QHash<QString, QPixmap> m_cache;
     QSet<QString> m_reported;

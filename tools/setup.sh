@@ -11,6 +11,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xdotool imagemagick x11-utils
   cage xwayland qt6-wayland dpkg-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

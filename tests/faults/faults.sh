@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The panel with its files broken, its sound card gone and its fonts missing: it starts, a
+# recorded visit runs exactly as on a sound installation, and each fault is told once on
+# standard error, in one line.
+# Usage: faults.sh PROGRAM
+set -uo pipefail
+program=$1
+built=$(dirname "$program")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A copy of the installed layout: the program, its prompts beside it, its pictures folder.
+install_copy() {
+  mkdir -p "$1"
+  cp "$program" "$built"/*.wav "$1"/
+  cp -r "$built/pictures" "$1/"
+}
+
+# The visit: English, two dials (the dial prompt plays twice), into the ringing.
+cat >"$work/visit.jsonl" <<'VISIT'
+{"t":0,"ev":"Load","el":"frmEntravo"}
+{"t":400,"in":"Click","el":"cmdStopScreenSaver(0)"}
+{"t":500,"in":"Click","el":"cmdKeypad(1)"}
+{"t":550,"in":"Click","el":"cmdKeypad(3)"}
+{"t":600,"in":"Click","el":"cmdKeypad(0)"}
+{"t":650,"in":"Click","el":"cmdKeypad(1)"}
+{"t":900,"in":"Click","el":"cmdHotButton(0)"}
+{"t":1200,"in":"Click","el":"cmdCall(6)"}
+{"t":5600,"ev":"Timer","el":"tmrRingerTimer"}
+VISIT
+
+# run NAME [env...]: replays the visit offscreen in real time with the real player.
+run() {
+  local name=$1; shift
+  (cd "$work/$name" && env QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy "$@" \
+    timeout 60 ./vexa-panel --trace --replay "$work/visit.jsonl" >"$work/$name.trace" 2>"$work/$name.err")
+  local status=$?
+  [ $status -eq 0 ] || { cat "$work/$name.err" >&2; fail "$name: exit status $status"; }
+  # What the panel did, without times and without the clock, which follow the wall clock.
+  sed -E -e 's/"t":[0-9]+,//' -e "s#$work/$name/##" "$work/$name.trace" | grep -v -e lblSystemTime -e tmrSystemTimer >"$work/$name.did"
+}
+
+# expect_once NAME PATTERN...: each pattern on exactly one line of standard error, and nothing else.
+expect_once() {
+  local name=$1; shift
+  for pattern in "$@"; do
+    local n
+    n=$(grep -c -- "$pattern" "$work/$name.err")
+    [ "$n" -eq 1 ] || { cat "$work/$name.err" >&2; fail "$name: '$pattern' told $n times"; }
+  done
+  local lines
+  lines=$(grep -vc "XDG_RUNTIME_DIR" "$work/$name.err")
+  [ "$lines" -eq $# ] || { cat "$work/$name.err" >&2; fail "$name: $lines lines on standard error, expected $#"; }
+}
+
+install_copy "$work/sound"
+install_copy "$work/files"
+rm "$work/files/en-dial.wav" "$work/files/pictures/header.svg"
+head -c 60 "$built/ringtone.wav" >"$work/files/ringtone.wav"
+echo "not a picture" >"$work/files/pictures/concierge.svg"
+install_copy "$work/nothing"
+rm -r "$work/nothing/pictures"
+fonts=$work/no-fonts.conf
+printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s/fc-cache</cachedir></fontconfig>\n' "$work" >"$fonts"
+
+run sound &
+run files &
+run nothing SDL_AUDIODRIVER=no-such-driver FONTCONFIG_FILE="$fonts" &
+wait
+
+for name in files nothing; do
+  diff -u "$work/sound.did" "$work/$name.did" >&2 || fail "$name: the visit went differently"
+done
+grep -q '"v":"Ringing"' "$work/sound.did" || fail "the visit did not reach the ringing"
+expect_once sound
+expect_once files "cannot play .*/en-dial.wav" "cannot play .*/ringtone.wav" "picture .*/header.svg" \
+  "picture .*/concierge.svg"
+expect_once nothing "pictures folder .* is missing" "no audio device" "font Liberation Sans is not installed" \
+  "font DejaVu Sans is not installed"
+echo "faults: every visit the same; each fault told once"
