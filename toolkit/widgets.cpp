@@ -131,12 +131,10 @@ void ButtonWidget::paintEvent(QPaintEvent* event) {
         QPushButton::paintEvent(event);
         return;
     }
-    QStylePainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    option.text.clear();
+    // The picture is the whole face, and its second picture shows the press: no bevel, whose
+    // light edge would show as a line beside a picture one pixel smaller than the button.
+    QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
-    painter.drawPrimitive(QStyle::PE_PanelButtonBevel, option);
     const QString& name = isDown() && !m_pressedPicture.isEmpty() ? m_pressedPicture : m_picture;
     const QPixmap pixmap = m_store.pixmap(name, m_scale);
     if (!pixmap.isNull())
