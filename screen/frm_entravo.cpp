@@ -69,6 +69,9 @@ void FrmEntravo::wireHandlers() {
         m_form.element(s.element).setHandler(s.event, [this, handler = s.handler] { (this->*handler)(); });
     for (const Indexed& f : families)
         m_form.family(f.family).setHandler(f.event, [this, handler = f.handler](int index) { (this->*handler)(index); });
+
+    // The keys of an access code are a secret: the box shows stars, and so does the trace.
+    cmdKeypad.family().setMaskedWhile([this] { return blnStarMode; });
 }
 
 void FrmEntravo::ShowStatus(PanelText text) { lblStatus.setCaption(panelText(text, blnEnglish)); }

@@ -1,5 +1,6 @@
 #include "toolkit/element.h"
 
+#include "toolkit/family.h"
 #include "toolkit/form.h"
 #include "toolkit/trace.h"
 #include "toolkit/widgets.h"
@@ -86,7 +87,13 @@ Element::Element(Form& form, ElementSpec spec, QWidget* widget)
 
 Element::~Element() = default;
 
-void Element::traceSet(const char* property, const QVariant& value) const { m_form.trace().set(m_name, property, value); }
+QString Element::tracedName() const {
+    return m_family && m_family->masked() ? m_spec.name + QStringLiteral("(*)") : m_name;
+}
+
+void Element::traceSet(const char* property, const QVariant& value) const {
+    m_form.trace().set(tracedName(), property, value);
+}
 
 void Element::applyAll() {
     if (!m_widget)
@@ -198,7 +205,7 @@ void Element::raise(Event event) {
     const Handler& handler = m_handlers[static_cast<size_t>(event)];
     if (!handler)
         return;
-    m_form.trace().event(m_name, eventName(event));
+    m_form.trace().event(tracedName(), eventName(event));
     handler();
 }
 
@@ -214,7 +221,7 @@ Label::Label(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std:
         label->setLineWidth(2);
     }
     label->onClick = [this] {
-        this->form().recordInput(name(), "Click");
+        this->form().recordInput(tracedName(), "Click");
         raise(Event::Click);
     };
 }
@@ -238,7 +245,7 @@ CommandButton::CommandButton(Form& form, ElementSpec spec, QWidget* widget) : El
     auto* button = static_cast<ButtonWidget*>(widget);
     button->setText(m_spec.text);
     QObject::connect(button, &QPushButton::clicked, button, [this] {
-        this->form().recordInput(name(), "Click");
+        this->form().recordInput(tracedName(), "Click");
         raise(Event::Click);
     });
 }

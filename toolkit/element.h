@@ -14,6 +14,7 @@ class QWidget;
 namespace vexa {
 
 class Form;
+class Family;
 
 enum class Kind { PictureBox, Frame, Label, CommandButton, TextBox, VScrollBar, Timer };
 enum class Border { None, Flat, Sunken, Etched };
@@ -68,6 +69,8 @@ public:
 
     // "lblStatus", or "cmdKeypad(3)" for a family member.
     const QString& name() const { return m_name; }
+    // The name the trace gives: the name, or "cmdKeypad(*)" while its family is masked.
+    QString tracedName() const;
     const QString& baseName() const { return m_spec.name; }
     int index() const { return m_spec.index; }
     Kind kind() const { return m_spec.kind; }
@@ -128,6 +131,8 @@ private:
     QWidget* m_widget;
     QString m_name;
     bool m_tabStop = false;
+    friend class Family;
+    Family* m_family = nullptr;
     std::array<Handler, 4> m_handlers;
 };
 

@@ -17,6 +17,7 @@ void Family::setHandler(Event event, IndexedHandler handler) {
 
 void Family::add(Element& member) {
     m_members[member.index()] = &member;
+    member.m_family = this;
     for (const auto& [event, handler] : m_handlers)
         attach(member, event);
 }

@@ -20,6 +20,11 @@ public:
     bool contains(int index) const { return m_members.count(index) != 0; }
     std::vector<int> indexes() const;
 
+    // While `condition` holds, the trace names the touched member "name(*)" instead of giving
+    // its index: for keys whose choice is a secret, as the digits of an access code.
+    void setMaskedWhile(std::function<bool()> condition) { m_masked = std::move(condition); }
+    bool masked() const { return m_masked && m_masked(); }
+
     // Attaches `handler` to every member, present and future.
     void setHandler(Event event, IndexedHandler handler);
     void add(Element& member);
@@ -30,6 +35,7 @@ private:
     QString m_name;
     std::map<int, Element*> m_members;
     std::map<Event, IndexedHandler> m_handlers;
+    std::function<bool()> m_masked;
 };
 
 // A typed view of a family, so that panel code reads `cmdCall(3).setCaption(...)`.

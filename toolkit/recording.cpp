@@ -88,6 +88,12 @@ std::optional<Recording> readRecording(QIODevice& file, QString& error) {
 
 bool replayInput(Form& form, const RecordedInput& input, QString& error) {
     Element* element = form.find(input.element);
+    if (!element && input.element.endsWith(QLatin1String("(*)"))) {
+        // A masked touch: every member then does the same, so any one acts it out.
+        const QString family = input.element.chopped(3);
+        if (form.find(family + QStringLiteral("(0)")))
+            element = &form.family(family).member(0);
+    }
     if (!element) {
         error = QStringLiteral("line %1: no element \"%2\"").arg(input.line).arg(input.element);
         return false;
