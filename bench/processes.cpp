@@ -1,0 +1,216 @@
+#include "bench/processes.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryFile>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace vexa::bench {
+namespace {
+
+// The children alive, for the interrupt handler, which may only read atomics.
+std::array<std::atomic<pid_t>, 64> g_children{};
+
+void enlist(pid_t pid) {
+    for (auto& slot : g_children) {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, pid))
+            return;
+    }
+}
+
+void discharge(pid_t pid) {
+    for (auto& slot : g_children) {
+        pid_t expected = pid;
+        if (slot.compare_exchange_strong(expected, 0))
+            return;
+    }
+}
+
+void onInterrupt(int signal) {
+    for (auto& slot : g_children)
+        if (const pid_t pid = slot.load(); pid > 0)
+            kill(pid, SIGTERM);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Owns the C strings handed to posix_spawn.
+class CStrings {
+public:
+    explicit CStrings(const QStringList& strings) {
+        for (const QString& s : strings)
+            m_bytes.push_back(s.toLocal8Bit());
+        for (QByteArray& b : m_bytes)
+            m_pointers.push_back(b.data());
+        m_pointers.push_back(nullptr);
+    }
+    char** data() { return m_pointers.data(); }
+
+private:
+    std::vector<QByteArray> m_bytes;
+    std::vector<char*> m_pointers;
+};
+
+QStringList mergedEnvironment(const QStringList& overrides) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : overrides) {
+        const auto equals = entry.indexOf(u'=');
+        environment.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    return environment.toStringList();
+}
+
+} // namespace
+
+double monotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+void endChildrenOnInterrupt() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, onInterrupt);
+}
+
+Child::Child(const Setup& setup) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray out =
+        setup.stdoutPath.isEmpty() ? QByteArray("/dev/null") : setup.stdoutPath.toLocal8Bit();
+    const QByteArray err =
+        setup.stderrPath.isEmpty() ? QByteArray("/dev/null") : setup.stderrPath.toLocal8Bit();
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+
+    CStrings argv(setup.argv);
+    CStrings envp(mergedEnvironment(setup.environment));
+    m_startedMs = monotonicMs();
+    const int error = posix_spawnp(&m_pid, argv.data()[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        m_pid = -1;
+        throw std::runtime_error("cannot start " + setup.argv.value(0).toStdString() + ": " +
+                                 std::strerror(error));
+    }
+    enlist(m_pid);
+}
+
+Child::~Child() {
+    if (running())
+        terminate();
+}
+
+std::optional<Exit> Child::reap(bool block) {
+    if (!running())
+        return Exit{};
+    int status = 0;
+    rusage usage{};
+    pid_t done;
+    do
+        done = wait4(m_pid, &status, block ? 0 : WNOHANG, &usage);
+    while (done < 0 && errno == EINTR);
+    const double endedMs = monotonicMs();
+    if (done == 0)
+        return std::nullopt;
+    discharge(m_pid);
+    m_pid = -1;
+    Exit exit;
+    exit.wallMs = endedMs - m_startedMs;
+    exit.maxRssMiB = double(usage.ru_maxrss) / 1024.0; // KiB on Linux
+    if (done > 0)
+        exit.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exit;
+}
+
+Exit Child::wait() {
+    return *reap(true);
+}
+
+std::optional<Exit> Child::waitFor(int timeoutMs) {
+    const double until = monotonicMs() + timeoutMs;
+    for (;;) {
+        if (std::optional<Exit> exit = reap(false))
+            return exit;
+        if (monotonicMs() >= until)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+Exit Child::terminate() {
+    if (!running())
+        return {};
+    kill(m_pid, SIGTERM);
+    if (std::optional<Exit> exit = waitFor(2000))
+        return *exit;
+    kill(m_pid, SIGKILL);
+    return wait();
+}
+
+std::optional<QString> capture(const QStringList& argv, const QStringList& environment, int timeoutMs) {
+    QTemporaryFile out;
+    if (!out.open())
+        return std::nullopt;
+    Child child({.argv = argv, .environment = environment, .stdoutPath = out.fileName()});
+    const std::optional<Exit> exit = child.waitFor(timeoutMs);
+    if (!exit || exit->status != 0)
+        return std::nullopt;
+    QFile file(out.fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromLocal8Bit(file.readAll());
+}
+
+XServer::XServer() {
+    // Xvfb picks a free display itself and writes its number on this pipe once it accepts clients.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+    const int writeEnd = fcntl(fds[1], F_DUPFD, 10); // without O_CLOEXEC: Xvfb keeps it
+    close(fds[1]);
+    try {
+        m_server.emplace(Child::Setup{.argv = {QStringLiteral("Xvfb"), QStringLiteral("-displayfd"),
+                                               QString::number(writeEnd), QStringLiteral("-screen"),
+                                               QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")}});
+    } catch (...) {
+        close(writeEnd);
+        close(fds[0]);
+        throw;
+    }
+    close(writeEnd);
+
+    QByteArray number;
+    pollfd readable{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&readable, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.isEmpty())
+        throw std::runtime_error("Xvfb did not come up");
+    m_display = u':' + QString::fromLatin1(number);
+}
+
+} // namespace vexa::bench

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <sys/types.h>
+
+namespace vexa::bench {
+
+// How a child ended, from wait4(): its own figures, whatever else the machine was doing.
+struct Exit {
+    int status = -1;      // exit status, or 128 + the signal that ended it
+    double wallMs = 0;    // from just before it was spawned to just after it was reaped
+    double maxRssMiB = 0; // peak resident memory (ru_maxrss)
+};
+
+// One child process started by the bench. Every child still running is sent SIGTERM if the
+// bench is interrupted, and by the destructor.
+class Child {
+public:
+    struct Setup {
+        QStringList argv;        // argv[0] is looked up on PATH when it has no '/'
+        QStringList environment; // NAME=VALUE, added to (or replacing in) the bench's own
+        QString stdoutPath;      // empty: /dev/null
+        QString stderrPath;      // empty: /dev/null
+        int inheritedFd = -1;    // a descriptor the child keeps open
+    };
+
+    explicit Child(const Setup& setup); // throws std::runtime_error when it cannot start
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    bool running() const { return m_pid > 0; }
+
+    Exit wait();
+    std::optional<Exit> waitFor(int timeoutMs);
+    // SIGTERM, then SIGKILL after two seconds.
+    Exit terminate();
+
+private:
+    std::optional<Exit> reap(bool block);
+
+    pid_t m_pid = -1;
+    double m_startedMs = 0;
+};
+
+// Runs a short helper to its end and returns its standard output; nullopt when it failed or
+// took longer than `timeoutMs`.
+std::optional<QString> capture(const QStringList& argv, const QStringList& environment = {},
+                               int timeoutMs = 10000);
+
+// An Xvfb server of the bench's own, on a display it picks itself; stopped by the destructor.
+class XServer {
+public:
+    XServer(); // throws std::runtime_error when Xvfb does not come up
+    const QString& display() const { return m_display; }
+
+private:
+    std::optional<Child> m_server;
+    QString m_display;
+};
+
+// Makes an interrupted bench end its children instead of leaving them behind.
+void endChildrenOnInterrupt();
+
+// Milliseconds on the monotonic clock.
+double monotonicMs();
+
+} // namespace vexa::bench
