@@ -84,7 +84,12 @@ QtClock::QtClock(QObject* parent) : QObject(parent), m_timer(new QTimer(this)) {
 
 QtClock::~QtClock() = default;
 
-Millis QtClock::now() const { return processMillis(); }
+// While a due callback runs, the time is its own deadline, as on ManualClock: a countdown it
+// starts is measured from when it was due, not from however late the thread got to it, so
+// lateness never adds up along a chain of timers.
+Millis QtClock::now() const { return m_dueAt >= 0 ? m_dueAt : processMillis(); }
+
+Millis QtClock::reached() const { return processMillis(); }
 
 void QtClock::queueChanged() {
     if (m_running)
@@ -99,7 +104,8 @@ void QtClock::queueChanged() {
 
 void QtClock::onTimeout() {
     m_running = true;
-    runDue(now());
+    runDue(processMillis(), [this](Millis deadline) { m_dueAt = deadline; });
+    m_dueAt = -1;
     m_running = false;
     queueChanged();
 }

@@ -24,6 +24,8 @@ public:
 
     // Milliseconds on a monotonic clock since the program (or the test) started.
     virtual Millis now() const = 0;
+    // The time actually reached, even while a late callback runs with now() at its deadline.
+    virtual Millis reached() const { return now(); }
     // The wall-clock time of day, for the panel's clock display.
     virtual QTime timeOfDay() const = 0;
 
@@ -80,6 +82,7 @@ public:
     ~QtClock() override;
 
     Millis now() const override;
+    Millis reached() const override;
     QTime timeOfDay() const override { return QTime::currentTime(); }
 
 private:
@@ -88,6 +91,7 @@ private:
 
     QTimer* m_timer;
     bool m_running = false;
+    Millis m_dueAt = -1; // the deadline of the callback running, or -1
 };
 
 // Milliseconds since the process started, on the monotonic clock.

@@ -40,7 +40,7 @@ void IntervalTimer::elapse() {
     // The next countdown starts where this one ended. When the thread was held up for longer
     // than a whole interval, the missed countdowns are dropped rather than fired in a burst.
     Millis next = m_deadline + m_interval;
-    const Millis now = m_clock.now();
+    const Millis now = m_clock.reached();
     if (next <= now)
         next += ((now - next) / m_interval + 1) * m_interval;
     arm(next);

@@ -2,6 +2,8 @@
 #include "toolkit/clock.h"
 #include "toolkit/interval_timer.h"
 
+#include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,6 +109,22 @@ TEST(ClockOrder, NowIsEachCallbacksOwnDeadline) {
     clock.advance(1000);
     EXPECT_EQ(seen, (std::vector<Millis>{100, 200, 300}));
     EXPECT_EQ(clock.now(), 1000);
+}
+
+TEST(QtClockTime, ALateCallbackSeesItsOwnDeadlineSoChainsDoNotAddUpLateness) {
+    QtClock clock;
+    const Millis due = clock.now() + 5;
+    Millis seen = -1;
+    Millis reached = -1;
+    clock.schedule(due, [&] {
+        seen = clock.now();
+        reached = clock.reached();
+    });
+    QThread::msleep(40); // the thread is held up well past the deadline
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen >= 0; }, 5000));
+    EXPECT_EQ(seen, due);
+    EXPECT_GE(reached, due + 35);
+    EXPECT_GE(clock.now(), reached); // outside a callback, the real time again
 }
 
 } // namespace
