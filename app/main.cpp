@@ -183,6 +183,11 @@ int main(int argc, char** argv) {
         recording = readRecordingOrExit(options.replay);
     if (options.fast)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Over X, each repaint flushed through shared memory costs a round trip to the server and a
+    // wake-up of two threads; the panel only ever repaints small parts (the clock, once a
+    // second), which are cheaper sent plainly.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     qInstallMessageHandler(onQtMessage);
     QApplication app(argc, argv);
 
