@@ -1,0 +1,62 @@
+// Every prompt the panel can ask for lies beside the program, and no name reaches elsewhere.
+#include "panel/language_texts.h"
+#include "sound/play_prompt.h"
+#include "sound/prompt_player.h"
+#include "toolkit/clock.h"
+#include "toolkit/trace.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace vexa {
+namespace {
+
+QStringList everyPromptName() {
+    QStringList names{"\\ringtone.wav", "\\answer.wav", "\\concierge.wav"};
+    for (const bool english : {true, false}) {
+        for (int digit = 0; digit <= 9; ++digit)
+            names << digitPrompt(digit, english);
+        for (const PanelPrompt p : {PanelPrompt::Dial, PanelPrompt::Unlisted, PanelPrompt::Denied, PanelPrompt::Cleared,
+                                    PanelPrompt::Granted, PanelPrompt::Greeting})
+            names << panelPrompt(p, english);
+    }
+    names.removeDuplicates();
+    return names;
+}
+
+class Recorder final : public PromptPlayer {
+public:
+    void play(const QString& path) override { played << path; }
+    QStringList played;
+};
+
+TEST(PromptSet, EveryNameIsAFileBesideTheProgram) {
+    const QStringList names = everyPromptName();
+    EXPECT_EQ(names.size(), 34);
+    ManualClock clock;
+    Trace trace(clock);
+    Recorder player;
+    Prompts prompts(trace, player, QStringLiteral(VEXA_PROGRAM_DIR));
+    for (const QString& name : names) {
+        prompts.PlayPrompt(name);
+        ASSERT_FALSE(player.played.isEmpty());
+        EXPECT_TRUE(QFileInfo(player.played.last()).isFile()) << player.played.last().toStdString();
+    }
+}
+
+TEST(PromptSet, NamesThatCouldReachElsewhereAreNotPlayed) {
+    ManualClock clock;
+    Trace trace(clock);
+    Recorder player;
+    Prompts prompts(trace, player, QStringLiteral("/opt/vexa"));
+    for (const char* name : {"\\..\\..\\etc\\passwd.wav", "\\../x.wav", "\\a/b.wav", "en-1.wav", "\\en-1.wav.mp3",
+                             "\\", "\\\\server\\share.wav"})
+        prompts.PlayPrompt(QString::fromLatin1(name));
+    EXPECT_TRUE(player.played.isEmpty()) << player.played.join(u' ').toStdString();
+    prompts.PlayPrompt(QStringLiteral("\\en-stopSS.wav"));
+    EXPECT_EQ(player.played, QStringList{"/opt/vexa/en-stopSS.wav"});
+}
+
+} // namespace
+} // namespace vexa
