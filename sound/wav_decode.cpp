@@ -136,8 +136,16 @@ std::optional<std::vector<Uint8>> decodeWav(const Uint8* data, std::size_t size,
         return std::nullopt;
     }
     auto out = convertSamples(raw, rawLength, spec.format, spec.channels, spec.freq, device);
-    if (!out)
+    if (!out) {
         fail(why, std::string("cannot convert to the device format: ") + SDL_GetError());
+        return std::nullopt;
+    }
+    // A few frames at a high rate can round to nothing at a lower device rate; played, that is
+    // silence where the chime should say the prompt is broken.
+    if (out->empty()) {
+        fail(why, "no samples at the device's rate");
+        return std::nullopt;
+    }
     return out;
 }
 

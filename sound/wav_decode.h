@@ -11,8 +11,9 @@ namespace vexa {
 
 // Turns the bytes of a WAV file into samples in the device's format (its freq, format and
 // channels), ready to be copied to the device as they are. Mono and stereo files of any
-// encoding SDL decodes are accepted; everything else gives nullopt, and `why` (when given) a
-// short reason for the log. Needs no audio device and no SDL_Init.
+// encoding SDL decodes are accepted; everything else, and a file too short to fill one frame at
+// the device's rate, gives nullopt, and `why` (when given) a short reason for the log. Needs no
+// audio device and no SDL_Init.
 std::optional<std::vector<Uint8>> decodeWav(const Uint8* data, std::size_t size, const SDL_AudioSpec& device,
                                             std::string* why = nullptr);
 
