@@ -1,0 +1,69 @@
+// What must hold between any two inputs, whatever a visitor did before: what the window shows
+// agrees with itself, with the panel's texts and directory, and with the timers' rules.
+#pragma once
+
+#include "panel_rig.h"
+
+#include <QStringList>
+
+namespace vexa::reliability {
+
+// How the language shows on the buttons that the language rewrite relabels.
+struct LanguageLook {
+    QString toggle, searchByName, listAll, cancel, call;
+    float callPoints = 0;
+    bool callBold = false;
+    bool englishInstructions = false;
+    bool operator==(const LanguageLook&) const = default;
+};
+
+// Rules read from the trace as it is written. The five call timers are one-shot: each start
+// gives at most one event, and none comes after Cancel until the timer is started again. And
+// every prompt the panel plays names a file.
+class TraceRules {
+public:
+    void see(const QByteArray& line);
+    // What was broken since the last call.
+    QStringList takeBroken();
+
+private:
+    struct CallTimer {
+        const char* name;
+        bool enabled = false;
+        int interval = 0;
+        bool started = false; // a countdown began since the last event
+    };
+    CallTimer* callTimer(const QByteArray& name);
+
+    CallTimer m_timers[5] = {{"tmrClearStatusAndCode"},
+                             {"tmrResetDirectory"},
+                             {"tmrRingerTimer"},
+                             {"tmrDoorOpenMessage"},
+                             {"tmrWelcomeMessage"}};
+    QStringList m_broken;
+};
+
+class PanelInvariants {
+public:
+    // Takes the window's look as it was designed: call it before the first input.
+    explicit PanelInvariants(PanelRig& rig);
+
+    // Every rule that does not hold now, in words; empty when all hold.
+    QStringList broken();
+
+private:
+    void checkStatusAndCode(QStringList& out) const;
+    void checkPanes(QStringList& out) const;
+    void checkRows(QStringList& out) const;
+    void checkTimers(QStringList& out) const;
+    void checkScrolling(QStringList& out) const;
+    void checkScreensaverAndLanguage(QStringList& out);
+    void checkWidgetsShowElements(QStringList& out) const;
+    LanguageLook lookNow(QStringList& out) const;
+
+    PanelRig& m_rig;
+    LanguageLook m_design;
+    bool m_screensaverGone = false;
+};
+
+} // namespace vexa::reliability
