@@ -29,7 +29,8 @@ SdlPromptPlayer::~SdlPromptPlayer() {
     }
     wake_.notify_all();
     worker_.join();
-    SDL_CloseAudioDevice(device_);
+    if (device_ != 0)
+        SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -49,6 +50,17 @@ void SdlPromptPlayer::open() {
         goSilent();
         return;
     }
+    if (!openDevice()) {
+        goSilent();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    chime_ = std::make_shared<const std::vector<Uint8>>(alertChime(spec_));
+    state_ = State::Open;
+    worker_ = std::thread(&SdlPromptPlayer::work, this);
+}
+
+bool SdlPromptPlayer::openDevice() {
     SDL_AudioSpec want{};
     want.freq = 48000;
     want.format = AUDIO_S16SYS;
@@ -58,17 +70,41 @@ void SdlPromptPlayer::open() {
     want.samples = 512;
     want.callback = &SdlPromptPlayer::fillCallback;
     want.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE);
-    if (device_ == 0) {
-        goSilent();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The same format every time, so that the chime made for the first device fits them all.
+    const int changes = chime_ ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE;
+    SDL_AudioSpec got{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, chime_ ? &spec_ : &want, &got, changes);
+    if (device_ == 0)
+        return false;
+    if (!chime_)
+        spec_ = got;
+    drained_ = true;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void SdlPromptPlayer::closeDeviceIfQuiet() {
+    if (device_ == 0 || !drained_) {
+        quietSince_.reset();
         return;
     }
-    chime_ = std::make_shared<const std::vector<Uint8>>(alertChime(spec_));
-    state_ = State::Open;
-    worker_ = std::thread(&SdlPromptPlayer::work, this);
-    SDL_PauseAudioDevice(device_, 0);
+    const auto now = std::chrono::steady_clock::now();
+    if (!quietSince_) {
+        quietSince_ = now;
+        return;
+    }
+    if (now - *quietSince_ < quietClose_)
+        return;
+    std::lock_guard device(deviceMutex_);
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    current_.reset();
+    quietSince_.reset();
+}
+
+bool SdlPromptPlayer::deviceOpen() {
+    std::lock_guard device(deviceMutex_);
+    return device_ != 0;
 }
 
 void SdlPromptPlayer::play(const QString& path) {
@@ -78,10 +114,16 @@ void SdlPromptPlayer::play(const QString& path) {
     // Bumping the generation in the same locked step as the clear leaves no moment where the
     // worker could slip in a prompt that this call has overtaken.
     Samples stopped;
-    SDL_LockAudioDevice(device_);
-    const std::uint64_t generation = ++generation_;
-    std::swap(stopped, current_);
-    SDL_UnlockAudioDevice(device_);
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard device(deviceMutex_);
+        if (device_ != 0)
+            SDL_LockAudioDevice(device_);
+        generation = ++generation_;
+        std::swap(stopped, current_);
+        if (device_ != 0)
+            SDL_UnlockAudioDevice(device_);
+    }
     {
         std::lock_guard lock(mutex_);
         request_ = Request{path, generation};
@@ -100,9 +142,12 @@ void SdlPromptPlayer::setOnFirstBlock(std::function<void()> callback) {
         onFirstBlock_ = std::move(callback);
         return;
     }
-    SDL_LockAudioDevice(device_);
+    std::lock_guard device(deviceMutex_);
+    if (device_ != 0)
+        SDL_LockAudioDevice(device_);
     std::swap(onFirstBlock_, callback);
-    SDL_UnlockAudioDevice(device_);
+    if (device_ != 0)
+        SDL_UnlockAudioDevice(device_);
 }
 
 void SdlPromptPlayer::waitIdle() {
@@ -128,13 +173,24 @@ void SdlPromptPlayer::fill(Uint8* stream, int length) {
                 onFirstBlock_();
         }
     }
+    if (!current_ || position_ >= current_->size())
+        drained_ = true;
     std::memset(stream + copied, spec_.silence, std::size_t(length) - copied);
 }
 
 void SdlPromptPlayer::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || request_; });
+        const auto due = [this] { return stopping_ || request_.has_value(); };
+        // While the device is open, look in now and then to close it once it has been quiet.
+        if (device_ != 0) {
+            if (!wake_.wait_for(lock, std::chrono::milliseconds(250), due)) {
+                closeDeviceIfQuiet();
+                continue;
+            }
+        } else {
+            wake_.wait(lock, due);
+        }
         if (stopping_)
             return;
         const Request request = std::move(*request_);
@@ -142,7 +198,12 @@ void SdlPromptPlayer::work() {
         busy_ = true;
         lock.unlock();
 
-        if (request.generation == generation_) {
+        if (request.generation == generation_ && device_ == 0) {
+            std::lock_guard device(deviceMutex_);
+            if (!openDevice())
+                std::fprintf(stderr, "vexa-panel: the audio device cannot be opened again (%s).\n", SDL_GetError());
+        }
+        if (request.generation == generation_ && device_ != 0) {
             std::string why;
             Samples samples = load(request.path, why);
             const bool fallback = !samples;
@@ -187,12 +248,14 @@ SdlPromptPlayer::Samples SdlPromptPlayer::load(const QString& path, std::string&
 }
 
 bool SdlPromptPlayer::install(Samples samples, std::uint64_t generation) {
+    std::lock_guard device(deviceMutex_);
     SDL_LockAudioDevice(device_);
     const bool latest = generation == generation_;
     if (latest) {
         std::swap(current_, samples);
         position_ = 0;
         firstBlockPending_ = true;
+        drained_ = false;
     }
     SDL_UnlockAudioDevice(device_);
     return latest;

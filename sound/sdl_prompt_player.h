@@ -5,6 +5,7 @@
 #include <SDL_audio.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,12 @@ public:
     // Returns once the worker has nothing left to read or decode. For tests and benchmarks.
     void waitIdle();
 
+    // After this long with nothing to play the device is closed, so that an idle panel costs
+    // nothing (SDL's audio thread wakes at every period, paused or not); the next prompt opens
+    // it again. Five seconds unless told.
+    void setQuietClose(std::chrono::milliseconds after) { quietClose_ = after; }
+    bool deviceOpen();
+
 private:
     using Samples = std::shared_ptr<const std::vector<Uint8>>;
     struct Request {
@@ -55,11 +62,14 @@ private:
     static void fillCallback(void* self, Uint8* stream, int length);
     void fill(Uint8* stream, int length);
     void work();
+    bool openDevice(); // worker (or open(), before the worker starts), under deviceMutex_
+    void closeDeviceIfQuiet();
     Samples load(const QString& path, std::string& why) const;
     bool install(Samples samples, std::uint64_t generation);
 
     State state_ = State::Closed;
-    SDL_AudioDeviceID device_ = 0;
+    std::mutex deviceMutex_; // held to open or close the device, and by others to use it
+    SDL_AudioDeviceID device_ = 0; // 0 while closed; opened and closed by the worker only
     SDL_AudioSpec spec_{};
     Samples chime_;
 
@@ -78,6 +88,9 @@ private:
     Samples current_;
     std::size_t position_ = 0;
     bool firstBlockPending_ = false;
+    std::atomic<bool> drained_{true}; // nothing left to play
+    std::chrono::milliseconds quietClose_{5000};
+    std::optional<std::chrono::steady_clock::time_point> quietSince_; // worker only
     std::function<void()> onFirstBlock_;
 };
 

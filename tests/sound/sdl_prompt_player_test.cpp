@@ -189,6 +189,22 @@ TEST_F(PlayerTest, RunsOnTheDummyDriverAndSignalsEachPromptsFirstBlockOnce) {
     EXPECT_EQ(firstBlocks, 2);
 }
 
+TEST_F(PlayerTest, ClosesTheDeviceOnceQuietAndOpensItAgainForTheNextPrompt) {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    const QString prompt = file("prompt.wav", toneWav(440, 0.1, 22050, 16, 1));
+    SdlPromptPlayer player;
+    player.setQuietClose(std::chrono::milliseconds(100));
+    std::atomic<int> firstBlocks = 0;
+    player.setOnFirstBlock([&] { ++firstBlocks; });
+
+    player.play(prompt);
+    ASSERT_TRUE(eventually([&] { return firstBlocks == 1; }));
+    ASSERT_TRUE(eventually([&] { return !player.deviceOpen(); })); // an idle panel keeps no device
+    player.play(prompt);
+    ASSERT_TRUE(eventually([&] { return firstBlocks == 2; }));
+    EXPECT_TRUE(player.deviceOpen());
+}
+
 TEST_F(PlayerTest, WithoutAnAudioDeviceSaysSoOnceAndGoesOnSilently) {
     const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     const QString prompt = file("prompt.wav", toneWav(440, 0.1, 22050, 16, 1));
