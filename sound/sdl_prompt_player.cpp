@@ -182,9 +182,10 @@ void SdlPromptPlayer::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         const auto due = [this] { return stopping_ || request_.has_value(); };
-        // While the device is open, look in now and then to close it once it has been quiet.
+        // While the device is open, look in now and then (twice per quiet spell) to close it
+        // once it has been quiet.
         if (device_ != 0) {
-            if (!wake_.wait_for(lock, std::chrono::milliseconds(250), due)) {
+            if (!wake_.wait_for(lock, quietClose_ / 2, due)) {
                 closeDeviceIfQuiet();
                 continue;
             }
