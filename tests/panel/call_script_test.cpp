@@ -20,31 +20,8 @@ protected:
     }
 };
 
-// The fourth key completes the code: its evaluation disarms the key tone, so the key itself
-// stays silent and only the dial prompt is heard.
-TEST_F(CallScript, ResidentCallFromTheKeypad) {
-    begin();
-    const Millis start = clock.now();
-    const std::size_t from = dial(QStringLiteral("1301"));
-    ASSERT_EQ(clock.now(), start);
-    wait(40);
-    EXPECT_EQ(story(from), (QStringList{
-                               "0 code 1301",
-                               "0 status Dialing...",
-                               "0 prompt \\en-dial.wav",
-                               "4 status Ringing",
-                               "4 prompt \\ringtone.wav",
-                               "12 prompt \\answer.wav",
-                               "12 status Connected",
-                               "16 prompt \\en-grant.wav",
-                               "16 status Access Granted",
-                               "20 code ",
-                               "20 status Idle",
-                               "26 status Idle",
-                           }));
-}
-
-// A resident's call from the Call button of row 6 (" 1301 Folland, Vera"), in English.
+// A resident's call to 1301 (row 6, " 1301 Folland, Vera"), in English, from the moment the
+// code is accepted: the same whether it was typed on the keypad or came from a Call button.
 const QStringList residentCall{
     "0 code 1301",
     "0 status Dialing...",
@@ -59,6 +36,17 @@ const QStringList residentCall{
     "20 status Idle",
     "26 status Idle",
 };
+
+// The fourth key completes the code: its evaluation disarms the key tone, so the key itself
+// stays silent and only the dial prompt is heard.
+TEST_F(CallScript, ResidentCallFromTheKeypad) {
+    begin();
+    const Millis start = clock.now();
+    const std::size_t from = dial(QStringLiteral("1301"));
+    ASSERT_EQ(clock.now(), start);
+    wait(40);
+    EXPECT_EQ(story(from), residentCall);
+}
 
 struct Step {
     double at; // seconds after start-up
