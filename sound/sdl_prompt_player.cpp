@@ -70,13 +70,21 @@ bool SdlPromptPlayer::openDevice() {
     want.samples = 512;
     want.callback = &SdlPromptPlayer::fillCallback;
     want.userdata = this;
-    // The same format every time, so that the chime made for the first device fits them all.
-    const int changes = chime_ ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE;
+    // Opened again, the device keeps the first one's format exactly, so that the chime and the
+    // samples made for it still fit.
+    const bool reopening = chime_ != nullptr;
+    if (reopening) {
+        want.freq = spec_.freq;
+        want.format = spec_.format;
+        want.channels = spec_.channels;
+        want.samples = spec_.samples;
+    }
+    const int changes = reopening ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE;
     SDL_AudioSpec got{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, chime_ ? &spec_ : &want, &got, changes);
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, changes);
     if (device_ == 0)
         return false;
-    if (!chime_)
+    if (!reopening)
         spec_ = got;
     drained_ = true;
     SDL_PauseAudioDevice(device_, 0);
