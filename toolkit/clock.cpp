@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 namespace vexa {
 
@@ -18,7 +19,9 @@ const QElapsedTimer& processTimer() {
 }
 } // namespace
 
-Millis processMillis() { return processTimer().elapsed(); }
+Millis processMillis() {
+    return processTimer().elapsed();
+}
 
 Clock::Handle Clock::schedule(Millis deadline, Callback callback) {
     const Handle handle = ++m_lastHandle;
@@ -28,7 +31,8 @@ Clock::Handle Clock::schedule(Millis deadline, Callback callback) {
 }
 
 void Clock::cancel(Handle handle) {
-    const auto it = std::find_if(m_queue.begin(), m_queue.end(), [&](const Entry& e) { return e.handle == handle; });
+    const auto it =
+        std::find_if(m_queue.begin(), m_queue.end(), [&](const Entry& e) { return e.handle == handle; });
     if (it == m_queue.end())
         return;
     m_queue.erase(it);
@@ -76,7 +80,10 @@ bool ManualClock::advanceToNext() {
     return true;
 }
 
-QtClock::QtClock(QObject* parent) : QObject(parent), m_timer(new QTimer(this)) {
+QtClock::QtClock(QObject* parent) : QtClock(processMillis, parent) {}
+
+QtClock::QtClock(TimeSource source, QObject* parent)
+    : QObject(parent), m_source(std::move(source)), m_timer(new QTimer(this)) {
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &QtClock::onTimeout);
@@ -84,12 +91,13 @@ QtClock::QtClock(QObject* parent) : QObject(parent), m_timer(new QTimer(this)) {
 
 QtClock::~QtClock() = default;
 
-// While a due callback runs, the time is its own deadline, as on ManualClock: a countdown it
-// starts is measured from when it was due, not from however late the thread got to it, so
-// lateness never adds up along a chain of timers.
-Millis QtClock::now() const { return m_dueAt >= 0 ? m_dueAt : processMillis(); }
+Millis QtClock::now() const {
+    return m_dueAt >= 0 ? m_dueAt : m_source();
+}
 
-Millis QtClock::reached() const { return processMillis(); }
+Millis QtClock::reached() const {
+    return m_source();
+}
 
 void QtClock::queueChanged() {
     if (m_running)
@@ -99,12 +107,19 @@ void QtClock::queueChanged() {
         m_timer->stop();
         return;
     }
-    m_timer->start(static_cast<int>(std::max<Millis>(0, next - now())));
+    const Millis wait = std::clamp<Millis>(next - now(), 0, std::numeric_limits<int>::max());
+    m_timer->start(static_cast<int>(wait));
 }
 
 void QtClock::onTimeout() {
     m_running = true;
-    runDue(processMillis(), [this](Millis deadline) { m_dueAt = deadline; });
+    runDue(m_source(), [this](Millis deadline) {
+        // See stallThreshold: a slightly late callback sees its own deadline, as on ManualClock,
+        // so that a countdown it starts is measured from when it was due; after a stall it sees
+        // the real time, so that the stage it begins lasts as long as it always does.
+        const Millis real = m_source();
+        m_dueAt = real - deadline > stallThreshold ? real : deadline;
+    });
     m_dueAt = -1;
     m_running = false;
     queueChanged();

@@ -78,7 +78,20 @@ private:
 class QtClock final : public QObject, public Clock {
     Q_OBJECT
 public:
+    // Where the real time is read: processMillis() for the panel; a test passes one it can
+    // make jump, as the time does for a process that was stopped, swapped out or paused.
+    using TimeSource = std::function<Millis()>;
+
+    // A callback this late or less was only waiting for the thread, busy with the panel's own
+    // work (its first frame, the longest, takes some tens of milliseconds): it runs as if on
+    // time, so that such delays never add up along a chain of timers, and the stage it ends is
+    // shortened by no more than a person would notice. Later than this, the process was not
+    // running at all (stopped, swapped, the machine paused): the time lost is not made up by
+    // cutting the next stage short, whose countdown starts from the real time instead.
+    static constexpr Millis stallThreshold = 100;
+
     explicit QtClock(QObject* parent = nullptr);
+    explicit QtClock(TimeSource source, QObject* parent = nullptr);
     ~QtClock() override;
 
     Millis now() const override;
@@ -89,9 +102,10 @@ private:
     void queueChanged() override;
     void onTimeout();
 
+    TimeSource m_source;
     QTimer* m_timer;
     bool m_running = false;
-    Millis m_dueAt = -1; // the deadline of the callback running, or -1
+    Millis m_dueAt = -1; // now() of the callback running, or -1
 };
 
 // Milliseconds since the process started, on the monotonic clock.

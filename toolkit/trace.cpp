@@ -14,7 +14,8 @@ QByteArray jsonValue(const QVariant& value) {
     if (value.metaType() == QMetaType::fromType<OleColor>())
         return jsonValue(value.value<OleColor>().text());
     // Qt's serialiser does the escaping and number formatting; strip the array around it.
-    const QByteArray array = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+    const QByteArray array =
+        QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
 }
 
@@ -46,7 +47,9 @@ void Trace::prompt(const QString& name, const QString& path) {
 }
 
 void Trace::write(QByteArray body) {
-    QByteArray line = R"({"t":)" + QByteArray::number(m_clock.now()) + ',' + body + "}\n";
+    // When the line is written, even while a late timer's handler runs with now() at its
+    // deadline: a trace read afterwards shows when things really happened.
+    QByteArray line = R"({"t":)" + QByteArray::number(m_clock.reached()) + ',' + body + "}\n";
     m_sink(line);
 }
 
