@@ -7,16 +7,118 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 namespace vexa {
 namespace {
 
 // Well past any prompt (a minute of 48 kHz stereo is 11 MB); a bigger file is not one of ours,
 // and reading it whole would only waste memory.
-constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+constexpr std::size_t kMaxFileBytes = 32 * 1024 * 1024;
+
+std::string errnoText(int error) {
+    return std::generic_category().message(error);
+}
+
+const char* notAPlainFile(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a directory, not a file";
+    if (S_ISFIFO(mode))
+        return "a FIFO, not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device, not a file";
+    if (S_ISSOCK(mode))
+        return "a socket, not a file";
+    return "not a regular file";
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The whole of a prompt file, if it is a regular file of at most kMaxFileBytes. Anything else
+// lying beside the program under a prompt's name is refused before a byte is read: a FIFO would
+// hold the worker until a writer came, and a device such as /dev/zero never ends (and its size
+// reads as 0, so no size check up front would catch it).
+std::optional<std::vector<Uint8>> readPromptFile(const QByteArray& path, std::string& why) {
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0) {
+        why = errno == ENOENT ? "no such file" : errnoText(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = notAPlainFile(info.st_mode);
+        return std::nullopt;
+    }
+    // The name may stand for something else by the time it is opened: O_NONBLOCK keeps a FIFO
+    // from blocking the open, and the check is made again on what was actually opened.
+    const Descriptor file(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) {
+        why = errnoText(errno);
+        return std::nullopt;
+    }
+    if (::fstat(file.get(), &info) != 0) {
+        why = errnoText(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = notAPlainFile(info.st_mode);
+        return std::nullopt;
+    }
+    const std::string tooLarge = "larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MB";
+    if (info.st_size < 0 || std::uintmax_t(info.st_size) > kMaxFileBytes) {
+        why = tooLarge;
+        return std::nullopt;
+    }
+    // The size is only a first guess: the file may grow while it is read, so reading stops one
+    // byte past the limit whatever the size said.
+    std::vector<Uint8> bytes(std::size_t(info.st_size) + 1);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > kMaxFileBytes)
+                break;
+            bytes.resize(std::min(2 * got, kMaxFileBytes + 1));
+        }
+        const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            why = errnoText(errno);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    if (got > kMaxFileBytes) {
+        why = tooLarge;
+        return std::nullopt;
+    }
+    bytes.resize(got);
+    return bytes;
+}
 
 } // namespace
 
@@ -43,7 +145,8 @@ void SdlPromptPlayer::open() {
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Vexa Panel");
 
     const auto goSilent = [this] {
-        std::fprintf(stderr, "vexa-panel: no audio device (%s); the panel goes on silently.\n", SDL_GetError());
+        std::fprintf(stderr, "vexa-panel: no audio device (%s); the panel goes on silently.\n",
+                     SDL_GetError());
         state_ = State::Silent;
     };
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -210,11 +313,19 @@ void SdlPromptPlayer::work() {
         if (request.generation == generation_ && device_ == 0) {
             std::lock_guard device(deviceMutex_);
             if (!openDevice())
-                std::fprintf(stderr, "vexa-panel: the audio device cannot be opened again (%s).\n", SDL_GetError());
+                std::fprintf(stderr, "vexa-panel: the audio device cannot be opened again (%s).\n",
+                             SDL_GetError());
         }
         if (request.generation == generation_ && device_ != 0) {
             std::string why;
-            Samples samples = load(request.path, why);
+            Samples samples;
+            // A file the size of the limit, on a panel short of memory, fails like any bad
+            // file: thrown out of this thread, it would end the panel.
+            try {
+                samples = load(request.path, why);
+            } catch (const std::bad_alloc&) {
+                why = "not enough memory to read it";
+            }
             const bool fallback = !samples;
             // Each unplayable file is told once, however often it is asked for.
             if (install(fallback ? chime_ : std::move(samples), request.generation) && fallback &&
@@ -231,26 +342,10 @@ void SdlPromptPlayer::work() {
 }
 
 SdlPromptPlayer::Samples SdlPromptPlayer::load(const QString& path, std::string& why) const {
-    QFile file(path);
-    if (!file.exists()) {
-        why = "no such file";
+    const std::optional<std::vector<Uint8>> bytes = readPromptFile(QFile::encodeName(path), why);
+    if (!bytes)
         return nullptr;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        why = file.errorString().toStdString();
-        return nullptr;
-    }
-    if (file.size() > kMaxFileBytes) {
-        why = "larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MB";
-        return nullptr;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        why = file.errorString().toStdString();
-        return nullptr;
-    }
-    auto samples =
-        decodeWav(reinterpret_cast<const Uint8*>(bytes.constData()), std::size_t(bytes.size()), spec_, &why);
+    auto samples = decodeWav(bytes->data(), bytes->size(), spec_, &why);
     if (!samples)
         return nullptr;
     return std::make_shared<const std::vector<Uint8>>(std::move(*samples));

@@ -2,11 +2,20 @@
 #include "wav_files.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -15,8 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <typename Pred>
-bool eventually(Pred done) {
+template <typename Pred> bool eventually(Pred done) {
     // Only a bound on a wait that normally ends in milliseconds, never a measure of speed.
     const auto giveUp = std::chrono::steady_clock::now() + 10s;
     while (!done()) {
@@ -149,28 +157,161 @@ TEST_F(PlayerOnDisk, ANewPromptCutsThePlayingOneShort) {
     EXPECT_TRUE(std::regex_match(t, std::regex(R"(\.*\??a{1,40}[.?]*b{9,11}\??\.+)"))) << t;
 }
 
-class UnplayableFile : public PlayerOnDisk, public testing::WithParamInterface<const char*> {};
+// A prompt's name beside the program may stand for anything. Each row makes one such thing and
+// returns its path.
+struct BadPrompt {
+    const char* name;
+    QString (*make)(const QDir& dir);
+};
 
-TEST_P(UnplayableFile, SoundsTheChimeAndNamesTheFile) {
-    const std::string kind = GetParam();
-    const QString path = kind == "missing"     ? dir_.filePath("missing.wav")
-                         : kind == "directory" ? dir_.path()
-                         : kind == "empty"     ? file("empty.wav", {})
-                                               : file("text.wav", {'h', 'e', 'l', 'l', 'o', '\n'});
+QString linkTo(const QDir& dir, const char* target) {
+    const QString path = dir.filePath("link.wav");
+    EXPECT_TRUE(QFile::link(QString::fromLatin1(target), path));
+    return path;
+}
+
+QString writeFile(const QDir& dir, const char* name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+}
+
+const BadPrompt kBadPrompts[] = {
+    {"missing", [](const QDir& dir) { return dir.filePath("missing.wav"); }},
+    {"brokenLink", [](const QDir& dir) { return linkTo(dir, "/nonexistent/prompt.wav"); }},
+    {"directory", [](const QDir& dir) { return dir.path(); }},
+    {"empty", [](const QDir& dir) { return writeFile(dir, "empty.wav", {}); }},
+    {"notWav", [](const QDir& dir) { return writeFile(dir, "text.wav", "hello\n"); }},
+    // Nobody ever writes to it: opened as a file, it would hold the worker for good.
+    {"fifo",
+     [](const QDir& dir) {
+         const QString path = dir.filePath("fifo.wav");
+         EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         return path;
+     }},
+    // Endless, and its size reads as 0: read whole, it would grow until memory ran out.
+    {"devZeroLink", [](const QDir& dir) { return linkTo(dir, "/dev/zero"); }},
+    {"devNullLink", [](const QDir& dir) { return linkTo(dir, "/dev/null"); }},
+    // Sparse: a size past the limit, without writing 33 MB.
+    {"tooLarge",
+     [](const QDir& dir) {
+         QFile f(dir.filePath("large.wav"));
+         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+         EXPECT_TRUE(f.resize(33 * 1024 * 1024));
+         return f.fileName();
+     }},
+};
+
+// Runs `wait` with a bound; a worker stuck for good leaves nothing for the rest of the run to
+// stand on, so the test binary stops there instead of hanging.
+void settles(std::function<void()> wait, const std::string& what) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([done, wait = std::move(wait)] {
+        wait();
+        done->set_value();
+    }).detach();
+    if (finished.wait_for(10s) != std::future_status::ready) {
+        // Standard output: the test may be capturing standard error.
+        std::printf("FAIL: %s did not return within 10 s\n", what.c_str());
+        std::fflush(stdout);
+        std::abort();
+    }
+}
+
+class UnplayableFile : public PlayerOnDisk, public testing::WithParamInterface<BadPrompt> {};
+
+TEST_P(UnplayableFile, SoundsTheChimeNamesTheFileOnceAndTheNextPromptStillPlays) {
+    const QString path = GetParam().make(QDir(dir_.path()));
+    const QString good = file("good.wav", toneWav(440, 0.3, 22050, 16, 1));
     player_.open();
     testing::internal::CaptureStderr();
 
     player_.play(path);
-    player_.waitIdle();
+    settles([this] { player_.waitIdle(); }, "the worker, after a bad prompt");
+    player_.play(path);
+    settles([this] { player_.waitIdle(); }, "the worker, after the same bad prompt again");
 
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(lines(err, "vexa-panel:"), 1) << err;
     EXPECT_NE(err.find("vexa-panel: cannot play " + path.toStdString()), std::string::npos) << err;
     EXPECT_NE(err.find("alert chime"), std::string::npos) << err;
     EXPECT_TRUE(std::regex_search(waitForTrack("\\?{5}"), std::regex("\\?{5}")));
+
+    player_.play(good);
+    EXPECT_TRUE(std::regex_search(waitForTrack("\\?{5}[.?]*a{10}"), std::regex("\\?{5}[.?]*a{10}")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UnplayableFile, testing::Values("missing", "directory", "empty", "notWav"));
+INSTANTIATE_TEST_SUITE_P(Kinds, UnplayableFile, testing::ValuesIn(kBadPrompts),
+                         [](const testing::TestParamInfo<BadPrompt>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PlayerTest, ClosesAtOnceAfterEveryKindOfBadPrompt) {
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    auto player = std::make_unique<SdlPromptPlayer>();
+    player->open();
+    testing::internal::CaptureStderr();
+    for (const BadPrompt& bad : kBadPrompts) {
+        QTemporaryDir dir;
+        player->play(bad.make(QDir(dir.path())));
+        settles([&] { player->waitIdle(); }, std::string("the worker, after the prompt ") + bad.name);
+    }
+    player->play(file("prompt.wav", toneWav(440, 0.1, 22050, 16, 1)));
+    settles([&] { player.reset(); }, "closing the player");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines(err, "vexa-panel: cannot play"), int(std::size(kBadPrompts))) << err;
+}
+
+std::size_t virtualBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toULongLong() * 1024;
+    return 0;
+}
+
+// A prompt within the size limit, on a panel short of memory, fails like any bad file instead
+// of ending the panel. Run in a child process whose address space is then capped; the sanitizers
+// reserve too much address space for such a cap.
+TEST_F(PlayerTest, AFileThatMemoryCannotHoldIsABadFileNotTheEnd) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs an uncapped address space";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString large = dir_.filePath("large.wav");
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(24 * 1024 * 1024));
+    }
+    const QString prompt = file("prompt.wav", toneWav(440, 0.1, 22050, 16, 1));
+    // The child's malloc keeps one arena and takes large blocks straight from the kernel, so that
+    // the cap counts them: a thread's arena would serve them from address space it reserved
+    // before the cap.
+    const ScopedEnv malloc("GLIBC_TUNABLES", "glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=131072");
+    const auto shortOfMemory = [&] {
+        const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+        SdlPromptPlayer player;
+        player.play(prompt); // the device, its thread and the worker's, all before the cap
+        player.waitIdle();
+        const rlimit cap{virtualBytes() + 8 * 1024 * 1024, RLIM_INFINITY};
+        if (cap.rlim_cur == 8 * 1024 * 1024 || ::setrlimit(RLIMIT_AS, &cap) != 0)
+            std::_Exit(3);
+        player.play(large);
+        player.waitIdle();
+        player.play(prompt);
+        player.waitIdle();
+        std::fflush(stderr);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(shortOfMemory(), testing::ExitedWithCode(0),
+                "cannot play .*large\\.wav \\(not enough memory to read it\\); playing the alert chime");
+#endif
+}
 
 TEST_F(PlayerTest, RunsOnTheDummyDriverAndSignalsEachPromptsFirstBlockOnce) {
     const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
