@@ -1,6 +1,7 @@
 // vexa-panel: the building entrance panel. Options, the application, the window; nothing else.
 #include "screen/panel.h"
 #include "screen/replay.h"
+#include "service_notify.h"
 #include "sound/sdl_prompt_player.h"
 #include "toolkit/kiosk_host.h"
 #include "toolkit/clock.h"
@@ -222,12 +223,14 @@ int main(int argc, char** argv) {
                        .scale = scale});
     if (kiosk)
         kiosk->adopt(panel.form().window(), scale);
+    vexa::ServiceNotifier service; // under systemd: ready at the first frame, then the watchdog
     // Watching from before anything is shown: some window systems paint during show() itself.
     FirstFrame firstFrame(kiosk ? kiosk.get() : panel.form().window(), [&] {
         if (options.quitAfterFirstFrame) {
             QCoreApplication::exit(0); // not quit(): that asks the windows, and a kiosk refuses
             return;
         }
+        service.ready();
         if (!options.fast)
             sdlPlayer.open();
     });

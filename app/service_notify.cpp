@@ -1,0 +1,95 @@
+#include "service_notify.h"
+
+#include <QTimer>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <systemd/sd-daemon.h>
+
+namespace vexa {
+
+namespace {
+
+// The shortest watchdog the panel can promise to satisfy: its window thread is legitimately
+// busy for tens of milliseconds at a time (the first frame), and a unit asking for less is
+// misconfigured. Pinging faster than every 50 ms would only spend the idle panel's wake-ups.
+constexpr std::uint64_t shortestUsec = 100'000;
+// Beyond a day the interval no longer fits a timer; pings twice a day satisfy any longer one.
+constexpr std::uint64_t longestUsec = 86'400'000'000;
+
+QString quoted(const QByteArray& value) {
+    QString text = QString::fromLocal8Bit(value.left(40));
+    for (QChar& c : text)
+        if (!c.isPrint())
+            c = u'?';
+    return u'\'' + text + (value.size() > 40 ? QStringLiteral("...'") : QStringLiteral("'"));
+}
+
+} // namespace
+
+WatchdogPings watchdogPings(bool set, const QByteArray& usec) {
+    if (!set)
+        return {};
+    std::uint64_t value = 0;
+    const char* end = usec.constData() + usec.size();
+    const auto [stop, error] = std::from_chars(usec.constData(), end, value);
+    const bool digitsOnly = !usec.isEmpty() && stop == end;
+    if (!digitsOnly || (error != std::errc() && error != std::errc::result_out_of_range))
+        return {0, QStringLiteral("vexa-panel: WATCHDOG_USEC is %1, not a whole number of microseconds; the "
+                                  "watchdog is not pinged.")
+                       .arg(quoted(usec))};
+    if (error == std::errc::result_out_of_range)
+        value = longestUsec + 1;
+    if (value == 0)
+        return {0, QStringLiteral("vexa-panel: WATCHDOG_USEC is 0; the watchdog is not pinged.")};
+    if (value < shortestUsec)
+        return {static_cast<int>(shortestUsec / 2000),
+                QStringLiteral("vexa-panel: WATCHDOG_USEC is %1, less than the %2 the panel can promise; it "
+                               "pings every %3 ms.")
+                    .arg(value)
+                    .arg(shortestUsec)
+                    .arg(shortestUsec / 2000)};
+    if (value > longestUsec)
+        return {static_cast<int>(longestUsec / 2000),
+                QStringLiteral(
+                    "vexa-panel: WATCHDOG_USEC is %1, more than a day; the panel pings every 12 hours.")
+                    .arg(quoted(usec))};
+    return {static_cast<int>(value / 2000), QString()};
+}
+
+ServiceNotifier::ServiceNotifier(QObject* parent) : QObject(parent) {
+    m_underSystemd = !qEnvironmentVariableIsEmpty("NOTIFY_SOCKET");
+    if (!m_underSystemd)
+        return;
+    m_pings = watchdogPings(qEnvironmentVariableIsSet("WATCHDOG_USEC"), qgetenv("WATCHDOG_USEC"));
+    if (!m_pings.warning.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(m_pings.warning));
+}
+
+void ServiceNotifier::ready() {
+    if (!m_underSystemd || m_timer)
+        return;
+    send("READY=1");
+    if (m_pings.everyMs <= 0)
+        return;
+    m_timer = new QTimer(this);
+    // A ping may come a little early or late (coarse timers may be merged with others to save
+    // wake-ups): at half the interval that costs nothing.
+    m_timer->setTimerType(Qt::CoarseTimer);
+    m_timer->setInterval(m_pings.everyMs);
+    connect(m_timer, &QTimer::timeout, this, [this] { send("WATCHDOG=1"); });
+    m_timer->start();
+}
+
+void ServiceNotifier::send(const char* state) {
+    const int result = sd_notify(0, state);
+    if (result >= 0 || m_failureSaid)
+        return;
+    // Said once: the panel goes on answering touches; a watchdog that hears nothing restarts it.
+    m_failureSaid = true;
+    std::fprintf(stderr, "vexa-panel: cannot notify systemd through NOTIFY_SOCKET=%s: %s\n",
+                 qgetenv("NOTIFY_SOCKET").constData(), std::strerror(-result));
+}
+
+} // namespace vexa

@@ -1,0 +1,242 @@
+// The panel as a systemd service: READY=1 once its first frame is painted, then watchdog pings
+// from the window's thread, which stop while the panel does not run; outside systemd, nothing.
+// The real program talks to a notification socket of the test's own.
+#include "service_notify.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <poll.h>
+#include <signal.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace vexa {
+namespace {
+
+TEST(WatchdogPings, HalfTheIntervalAndABadValueSaidOnce) {
+    const struct {
+        const char* name;
+        bool set;
+        QByteArray usec;
+        int everyMs;
+        const char* warning; // a part of the line on stderr, or "" for none
+    } rows[] = {
+        {"unset", false, "", 0, ""},
+        {"ten seconds", true, "10000000", 5000, ""},
+        {"odd microseconds", true, "200999", 100, ""},
+        {"the shortest", true, "100000", 50, ""},
+        {"a day", true, "86400000000", 43200000, ""},
+        {"empty", true, "", 0, "'', not a whole number"},
+        {"words", true, "ten seconds", 0, "'ten seconds', not a whole number"},
+        {"negative", true, "-5000000", 0, "not a whole number"},
+        {"with a sign", true, "+5000000", 0, "not a whole number"},
+        {"with a unit", true, "5s", 0, "not a whole number"},
+        {"trailing space", true, "5000000 ", 0, "not a whole number"},
+        {"fraction", true, "5000000.5", 0, "not a whole number"},
+        {"zero", true, "0", 0, "is 0; the watchdog is not pinged"},
+        {"too short", true, "1000", 50, "pings every 50 ms"},
+        {"too long", true, "86400000001", 43200000, "pings every 12 hours"},
+        {"beyond 64 bits", true, "99999999999999999999999", 43200000, "pings every 12 hours"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const WatchdogPings pings = watchdogPings(row.set, row.usec);
+        EXPECT_EQ(pings.everyMs, row.everyMs);
+        if (*row.warning) {
+            EXPECT_TRUE(pings.warning.contains(QLatin1String(row.warning))) << pings.warning.toStdString();
+            EXPECT_TRUE(pings.warning.startsWith(QLatin1String("vexa-panel: WATCHDOG_USEC")))
+                << pings.warning.toStdString();
+        } else {
+            EXPECT_TRUE(pings.warning.isEmpty()) << pings.warning.toStdString();
+        }
+    }
+}
+
+TEST(ServiceNotifier, OutsideSystemdKeepsNoTimer) {
+    const QByteArray saved = qgetenv("NOTIFY_SOCKET");
+    qunsetenv("NOTIFY_SOCKET");
+    qputenv("WATCHDOG_USEC", "200000");
+    ServiceNotifier notifier;
+    notifier.ready();
+    EXPECT_FALSE(notifier.underSystemd());
+    EXPECT_TRUE(notifier.findChildren<QTimer*>().isEmpty());
+    qunsetenv("WATCHDOG_USEC");
+    if (!saved.isEmpty())
+        qputenv("NOTIFY_SOCKET", saved);
+}
+
+// An AF_UNIX datagram socket, as systemd listens on: a path, or "@name" in the abstract
+// namespace.
+class NotifySocket {
+public:
+    explicit NotifySocket(const std::string& address) : m_address(address) {
+        m_fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un where{};
+        where.sun_family = AF_UNIX;
+        address.copy(where.sun_path, sizeof where.sun_path - 1);
+        if (address.front() == '@')
+            where.sun_path[0] = '\0';
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.size() +
+                                                   (address.front() == '@' ? 0 : 1));
+        m_bound = m_fd >= 0 && bind(m_fd, reinterpret_cast<const sockaddr*>(&where), length) == 0;
+    }
+    ~NotifySocket() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    NotifySocket(const NotifySocket&) = delete;
+    NotifySocket& operator=(const NotifySocket&) = delete;
+
+    bool bound() const { return m_bound; }
+    const std::string& address() const { return m_address; }
+
+    // The next message, or nothing once `waitMs` has passed without one.
+    std::optional<std::string> receive(int waitMs) {
+        pollfd p{m_fd, POLLIN, 0};
+        if (poll(&p, 1, waitMs) != 1)
+            return std::nullopt;
+        char buffer[4096];
+        const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+        return n < 0 ? std::nullopt : std::optional<std::string>(std::string(buffer, static_cast<size_t>(n)));
+    }
+    // Throws away what was sent before now.
+    void drain() {
+        while (receive(0)) {
+        }
+    }
+
+private:
+    std::string m_address;
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
+// A generous wait for messages that come at once, so that a loaded machine (or the sanitizer
+// build) is not mistaken for a fault.
+constexpr int patienceMs = 20000;
+// The pings the tests ask for come every 100 ms.
+constexpr const char* watchdogUsec = "200000";
+constexpr int pingMs = 100;
+
+class PanelUnderSystemd : public ::testing::TestWithParam<bool> {
+protected:
+    void start(const QString& notifySocket, const QByteArray& usec) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+        env.remove(QStringLiteral("NOTIFY_SOCKET"));
+        env.remove(QStringLiteral("WATCHDOG_USEC"));
+        if (!notifySocket.isEmpty())
+            env.insert(QStringLiteral("NOTIFY_SOCKET"), notifySocket);
+        if (!usec.isNull())
+            env.insert(QStringLiteral("WATCHDOG_USEC"), QString::fromLatin1(usec));
+        // The kiosk's compositor is the unit's main process: the panel pings all the same.
+        env.insert(QStringLiteral("WATCHDOG_PID"), QStringLiteral("1"));
+        panel.setProcessEnvironment(env);
+        panel.setStandardOutputFile(QProcess::nullDevice());
+        panel.setStandardErrorFile(stderrPath());
+        panel.start(QStringLiteral(VEXA_PANEL_PROGRAM), {});
+        ASSERT_TRUE(panel.waitForStarted(patienceMs)) << panel.errorString().toStdString();
+    }
+
+    void TearDown() override {
+        if (panel.state() == QProcess::NotRunning)
+            return;
+        ::kill(static_cast<pid_t>(panel.processId()), SIGCONT);
+        panel.kill();
+        panel.waitForFinished(patienceMs);
+    }
+
+    // Waits until the panel is really stopped, not merely sent SIGSTOP.
+    bool stopped() {
+        const QString stat = QStringLiteral("/proc/%1/stat").arg(panel.processId());
+        for (int i = 0; i < patienceMs / 10; ++i) {
+            QFile file(stat);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray text = file.readAll();
+            // The state follows the command's name in brackets: "1234 (vexa-panel) T ...".
+            const qsizetype close = text.lastIndexOf(')');
+            if (close >= 0 && text.mid(close + 2, 1) == "T")
+                return true;
+            usleep(10000);
+        }
+        return false;
+    }
+
+    QStringList stderrLines() {
+        QFile file(stderrPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QString stderrPath() const { return folder.filePath(QStringLiteral("stderr.txt")); }
+
+    QTemporaryDir folder;
+    QProcess panel;
+};
+
+TEST_P(PanelUnderSystemd, ReadyThenPingsThatStopWhileThePanelIsStopped) {
+    const bool abstract = GetParam();
+    NotifySocket socket(abstract ? "@vexa-notify-test-" + std::to_string(getpid())
+                                 : folder.filePath(QStringLiteral("notify")).toStdString());
+    ASSERT_TRUE(socket.bound()) << socket.address();
+    start(QString::fromStdString(socket.address()), watchdogUsec);
+
+    EXPECT_EQ(socket.receive(patienceMs), "READY=1");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(socket.receive(patienceMs), "WATCHDOG=1") << "ping " << i;
+
+    // A panel that does not run does not ping, so systemd would restart it.
+    ::kill(static_cast<pid_t>(panel.processId()), SIGSTOP);
+    ASSERT_TRUE(stopped());
+    socket.drain();
+    EXPECT_EQ(socket.receive(5 * pingMs), std::nullopt);
+
+    ::kill(static_cast<pid_t>(panel.processId()), SIGCONT);
+    EXPECT_EQ(socket.receive(patienceMs), "WATCHDOG=1");
+    EXPECT_EQ(socket.receive(patienceMs), "WATCHDOG=1");
+    EXPECT_TRUE(stderrLines().filter(QStringLiteral("WATCHDOG")).isEmpty())
+        << stderrLines().join(u'\n').toStdString();
+    EXPECT_TRUE(stderrLines().filter(QStringLiteral("NOTIFY")).isEmpty())
+        << stderrLines().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, PanelUnderSystemd, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("AbstractSocket") : std::string("SocketFile");
+                         });
+
+// Without a watchdog interval it can use, the panel still says it is ready, says once what
+// is wrong, and does not ping.
+TEST_F(PanelUnderSystemd, AnUnusableWatchdogIntervalIsSaidOnceAndNotPinged) {
+    NotifySocket socket(folder.filePath(QStringLiteral("notify")).toStdString());
+    ASSERT_TRUE(socket.bound());
+    start(QString::fromStdString(socket.address()), "5 seconds");
+    EXPECT_EQ(socket.receive(patienceMs), "READY=1");
+    EXPECT_EQ(socket.receive(3 * pingMs), std::nullopt);
+    EXPECT_EQ(stderrLines().filter(QStringLiteral("WATCHDOG_USEC")).size(), 1)
+        << stderrLines().join(u'\n').toStdString();
+}
+
+// A socket that is not there: said once, however many pings fail, and the panel runs on.
+TEST_F(PanelUnderSystemd, ASocketThatIsNotThereIsSaidOnce) {
+    start(folder.filePath(QStringLiteral("nobody-listens")), watchdogUsec);
+    const auto said = [&] { return stderrLines().filter(QStringLiteral("NOTIFY_SOCKET")); };
+    for (int i = 0; i < patienceMs / 10 && said().isEmpty(); ++i)
+        usleep(10000);
+    usleep(3 * pingMs * 1000); // three failed pings later
+    EXPECT_EQ(said().size(), 1) << stderrLines().join(u'\n').toStdString();
+    EXPECT_EQ(panel.state(), QProcess::Running);
+}
+
+} // namespace
+} // namespace vexa
