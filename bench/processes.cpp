@@ -1,6 +1,5 @@
-#include "bench/processes.h"
+#include "processes.h"
 
-#include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
 
@@ -86,6 +85,10 @@ double monotonicMs() {
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+void sleepMs(double ms) {
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+}
+
 void endChildrenOnInterrupt() {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, onInterrupt);
@@ -169,18 +172,39 @@ Exit Child::terminate() {
     return wait();
 }
 
+QString Captured::failure(const QString& what) const {
+    const QString said = err.trimmed().section(u'\n', 0, 0);
+    const QString how = status ? QStringLiteral("%1 exited with status %2").arg(what).arg(*status)
+                               : QStringLiteral("%1 did not finish").arg(what);
+    return said.isEmpty() ? how : QStringLiteral("%1: %2").arg(how, said);
+}
+
+Captured runToEnd(const QStringList& argv, const QStringList& environment, int timeoutMs) {
+    QTemporaryFile out, err;
+    if (!out.open() || !err.open())
+        return {.err = QStringLiteral("no temporary file for its output")};
+    Captured captured;
+    try {
+        Child child({.argv = argv,
+                     .environment = environment,
+                     .stdoutPath = out.fileName(),
+                     .stderrPath = err.fileName()});
+        if (const std::optional<Exit> exit = child.waitFor(timeoutMs))
+            captured.status = exit->status;
+    } catch (const std::runtime_error& e) {
+        captured.err = QString::fromLocal8Bit(e.what());
+        return captured;
+    }
+    captured.out = QString::fromLocal8Bit(out.readAll());
+    captured.err = QString::fromLocal8Bit(err.readAll());
+    return captured;
+}
+
 std::optional<QString> capture(const QStringList& argv, const QStringList& environment, int timeoutMs) {
-    QTemporaryFile out;
-    if (!out.open())
+    Captured captured = runToEnd(argv, environment, timeoutMs);
+    if (!captured.succeeded())
         return std::nullopt;
-    Child child({.argv = argv, .environment = environment, .stdoutPath = out.fileName()});
-    const std::optional<Exit> exit = child.waitFor(timeoutMs);
-    if (!exit || exit->status != 0)
-        return std::nullopt;
-    QFile file(out.fileName());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QString::fromLocal8Bit(file.readAll());
+    return std::move(captured.out);
 }
 
 XServer::XServer() {

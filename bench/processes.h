@@ -46,8 +46,20 @@ private:
     double m_startedMs = 0;
 };
 
-// Runs a short helper to its end and returns its standard output; nullopt when it failed or
-// took longer than `timeoutMs`.
+// A short helper run to its end: its exit status (none when it could not start or took too
+// long, and was ended) and what it wrote.
+struct Captured {
+    std::optional<int> status;
+    QString out;
+    QString err;
+
+    bool succeeded() const { return status == 0; }
+    // What went wrong, in a sentence about `what` ("xdotool search"), its own message included.
+    QString failure(const QString& what) const;
+};
+Captured runToEnd(const QStringList& argv, const QStringList& environment = {}, int timeoutMs = 10000);
+
+// Standard output of a helper that succeeded; nullopt otherwise.
 std::optional<QString> capture(const QStringList& argv, const QStringList& environment = {},
                                int timeoutMs = 10000);
 
@@ -67,5 +79,7 @@ void endChildrenOnInterrupt();
 
 // Milliseconds on the monotonic clock.
 double monotonicMs();
+
+void sleepMs(double ms);
 
 } // namespace vexa::bench
