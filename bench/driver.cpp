@@ -48,7 +48,7 @@ std::optional<Settings> readSettings(const QCoreApplication& app) {
            sounds = settings.sounds;
     Setting all[] = {
         {"idle-seconds", "How long the panel is left alone.", "s", 0.1, settings.idleSeconds},
-        {"pairs", "Start-up pairs (panel, floor) per platform.", "n", 1, pairs},
+        {"pairs", "Start-up pairs (panel, floor) per platform, at least 15.", "n", 15, pairs},
         {"warm-up", "Unrecorded start-up pairs before those.", "n", 0, warmUp},
         {"touches", "Touches sampled for touch latency.", "n", 1, touches},
         {"sounds", "Digit touches sampled for touch to sound.", "n", 1, sounds},

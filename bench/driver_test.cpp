@@ -37,7 +37,7 @@ TEST(FigureTable, VerdictAgreesWithTheGoalAtItsBoundary) {
 
 TEST(FigureTable, StartupAndMemoryGoals) {
     EXPECT_EQ(goalText(figure(FigureId::Startup)), QStringLiteral("<= 1.3"));
-    EXPECT_EQ(goalText(figure(FigureId::Memory)), QStringLiteral("<= 12 MiB"));
+    EXPECT_EQ(goalText(figure(FigureId::Memory)), QStringLiteral("<= 8 MiB"));
 }
 
 TEST(FigureTable, ValueText) {
@@ -82,7 +82,7 @@ TEST(Report, RowsInTableOrderFootnotesSharedAndFilled) {
     EXPECT_EQ(text.count(QStringLiteral("| [2] |")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("median of the 17 pairwise wall-time ratios")));
     EXPECT_FALSE(text.contains(QStringLiteral("{pairs}")));
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(R"(\| 9\.0 MiB +\| <= 12 MiB +\| yes )"))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(R"(\| 9\.0 MiB +\| <= 8 MiB +\| NO )"))));
     EXPECT_EQ(exitStatus(findings), 0);
 }
 

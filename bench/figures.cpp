@@ -10,9 +10,11 @@ namespace vexa::bench {
 namespace {
 
 constexpr const char* kStartupHow =
-    "panel (--quit-after-first-frame) and bench/floor (empty 1025x749 window, exits after its first "
-    "paint) run alternately, {pairs} pairs after a warm-up; value: median of the {pairs} pairwise "
-    "wall-time ratios (ratio in the same run); in brackets: median wall time of each, spawn to reaped";
+    "vexa-panel --quit-after-first-frame and bench/floor (a 1025x749 Qt Widgets window holding one "
+    "text label, which exits after its first painted frame the same way) run alternately: panel, "
+    "floor, panel, floor..., {pairs} pairs after {warm-up} unrecorded; value: median of the {pairs} "
+    "pairwise wall-time ratios (a panel run over the floor run beside it); in brackets: median wall "
+    "time of each, spawn to reaped";
 constexpr const char* kMemoryHow = "peak resident set (ru_maxrss from wait4) in the same runs; value: median "
                                    "of the {pairs} pairwise differences; in brackets: median of each";
 constexpr const char* kIdleCpuHow =
@@ -46,7 +48,7 @@ constexpr const char* kCallsHow =
 
 constexpr Figure kFigures[] = {
     {FigureId::Startup, "Start-up to first frame, %1: panel / floor", 1.3, "", 2, kStartupHow},
-    {FigureId::Memory, "Peak memory, %1: panel - floor", 12, "MiB", 1, kMemoryHow},
+    {FigureId::Memory, "Peak memory, %1: panel - floor", 8, "MiB", 1, kMemoryHow},
     {FigureId::IdleCpu, "Idle CPU, %1", 0.1, "% of one core", 3, kIdleCpuHow},
     {FigureId::IdleWakeUps, "Idle wake-ups, %1", 2, "/s", 1, kIdleWakeUpsHow},
     {FigureId::HandlerMedian, "Touch on a key to end of its handler, median", 2, "ms", 3, kTouchHow},

@@ -1,7 +1,7 @@
 // Start-up to the first painted frame and peak memory, against bench/floor: the least a Qt
-// Widgets program showing a window of the panel's size does. The two run alternately in the
-// same session, so that whatever else the machine is doing weighs on both alike, and each panel
-// run is compared with the floor run beside it.
+// Widgets program showing a window of the panel's size with one text label does. The two run
+// alternately in the same session, so that whatever else the machine is doing weighs on both
+// alike, and each panel run is compared with the floor run beside it.
 #include "measurements.h"
 #include "processes.h"
 #include "stats.h"
@@ -38,15 +38,8 @@ public:
     Runs run(int warmUp, int pairs) {
         Runs runs;
         for (int i = 0; i < warmUp + pairs && runs.failure.isEmpty(); ++i) {
-            Pair pair;
-            // Panel first in one pair, floor first in the next: neither always follows the other.
-            if (i % 2 == 0) {
-                pair.panel = panel(runs.failure);
-                pair.floor = floor(runs.failure);
-            } else {
-                pair.floor = floor(runs.failure);
-                pair.panel = panel(runs.failure);
-            }
+            // A braced list runs in order: the panel, then the floor, in every pair.
+            const Pair pair{.panel = panel(runs.failure), .floor = floor(runs.failure)};
             if (i >= warmUp)
                 runs.pairs.push_back(pair);
         }
