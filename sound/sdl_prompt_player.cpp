@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -120,6 +122,25 @@ std::optional<std::vector<Uint8>> readPromptFile(const QByteArray& path, std::st
     return bytes;
 }
 
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// alsa-lib writes its own complaints straight to standard error: on a machine without a sound
+// card, eight lines of configuration errors before SDL gives up and the panel says, once, that it
+// goes on silently. The handler is set on the library SDL is about to load, before it does: the
+// same copy, kept loaded by this handle, which is never closed.
+void quietAlsa() {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver && *driver && !strcasestr(driver, "alsa"))
+        return;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa)
+        return; // then SDL cannot use ALSA either
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (const auto setHandler =
+            reinterpret_cast<int (*)(ErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        setHandler(&ignoreAlsaError);
+}
+
 } // namespace
 
 SdlPromptPlayer::~SdlPromptPlayer() {
@@ -143,6 +164,8 @@ void SdlPromptPlayer::open() {
     // Ctrl+C into an SDL_QUIT event that nobody reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Vexa Panel");
+
+    quietAlsa();
 
     const auto goSilent = [this] {
         std::fprintf(stderr, "vexa-panel: no audio device (%s); the panel goes on silently.\n",

@@ -364,5 +364,38 @@ TEST_F(PlayerTest, WithoutAnAudioDeviceSaysSoOnceAndGoesOnSilently) {
     EXPECT_NE(err.find("vexa-panel: no audio device"), std::string::npos) << err;
 }
 
+// The drivers a lobby computer tries on its own. Whatever they meet, standard error holds the
+// panel's words only: one line if there is no sound, none if a device opened. alsa-lib left to
+// itself prints eight lines of its own on a machine without a sound card.
+class DefaultDriver : public PlayerTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DefaultDriver, ThePanelAloneSpeaksOfAMissingSoundCard) {
+    const bool unset = std::string(GetParam()).empty();
+    const bool hadDriver = qEnvironmentVariableIsSet("SDL_AUDIODRIVER");
+    const QByteArray oldDriver = qgetenv("SDL_AUDIODRIVER");
+    unset ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", GetParam());
+    testing::internal::CaptureStderr();
+    {
+        SdlPromptPlayer player;
+        player.open();
+        player.play(file("prompt.wav", toneWav(440, 0.05, 22050, 16, 1)));
+        player.waitIdle();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    hadDriver ? qputenv("SDL_AUDIODRIVER", oldDriver) : qunsetenv("SDL_AUDIODRIVER");
+
+    const int panelLines = lines(err, "vexa-panel: no audio device");
+    EXPECT_LE(panelLines, 1) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), panelLines) << err;
+    if (!QDir(QStringLiteral("/dev/snd")).exists()) {
+        EXPECT_EQ(panelLines, 1) << "no sound card here, yet no word of it: " << err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DefaultDriver, testing::Values("alsa", ""),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return *info.param ? std::string(info.param) : std::string("unset");
+                         });
+
 } // namespace
 } // namespace vexa::test
