@@ -1,0 +1,522 @@
+// The picture store's files: large pictures kept drawn in a cache folder and read back on the
+// next start, a damaged or foreign copy drawn again, a cache folder that cannot be used only
+// meaning more drawing, and a picture file that is no file (a FIFO, a device, a folder) or is
+// far too large refused at once, told once, and never waited on.
+#include "toolkit/picture_cache.h"
+#include "toolkit/pictures.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using vexa::FileRead;
+using vexa::PictureCache;
+using vexa::PictureStore;
+
+// A picture above the cache's threshold (640 x 480 is 300 Ki pixels), with a gradient and a
+// half-transparent disc, so that the copy must keep colours and alpha exactly.
+QByteArray largeSvg(const char* colour = "#1060C0", bool words = false) {
+    QByteArray svg =
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="480" viewBox="0 0 640 480">
+<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">
+<stop offset="0" stop-color="COLOUR"/><stop offset="1" stop-color="#F0F0F0"/></linearGradient></defs>
+<rect width="640" height="480" fill="url(#g)"/>
+<circle cx="320" cy="240" r="150" fill="#C00000" fill-opacity="0.5"/>
+)svg";
+    svg.replace("COLOUR", colour);
+    if (words)
+        svg += R"(<text x="20" y="60" font-family="Liberation Sans" font-size="40">Vexa</text>)";
+    return svg + "</svg>\n";
+}
+
+QByteArray smallSvg() {
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#336699"/></svg>)";
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Equal images, or where they first differ.
+testing::AssertionResult samePixels(const QImage& seen, const QImage& expected) {
+    if (seen.size() != expected.size())
+        return testing::AssertionFailure() << "size " << seen.width() << "x" << seen.height() << ", expected "
+                                           << expected.width() << "x" << expected.height();
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x)
+            if (seen.pixel(x, y) != expected.pixel(x, y))
+                return testing::AssertionFailure() << "first difference at " << x << "," << y;
+    return testing::AssertionSuccess();
+}
+
+QImage pixels(const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// A pictures folder and a cache folder of the test's own: the real home is never touched.
+class PictureFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_root.isValid());
+        ASSERT_TRUE(QDir().mkpath(pictures()));
+    }
+    QString pictures() const { return m_root.filePath(QStringLiteral("pictures")); }
+    QString cache() const { return m_root.filePath(QStringLiteral("cache")); }
+    QString root() const { return m_root.path(); }
+    QString svgPath(const QString& name) const { return pictures() + u'/' + name + QStringLiteral(".svg"); }
+    QString copyPath(const QString& name, double scale) const {
+        return PictureCache(cache()).filePath(name, scale);
+    }
+
+    // The picture as drawn from its SVG with no cache at all.
+    QImage freshDraw(const QString& name, double scale = 1.0) const {
+        PictureStore store(pictures(), QString());
+        return pixels(store.pixmap(name, scale));
+    }
+
+private:
+    QTemporaryDir m_root;
+};
+
+// ---------------------------------------------------------------------------------------
+// A copy kept and used
+
+TEST_F(PictureFolders, FirstDrawKeepsACopyAndTheNextStoreReadsIt) {
+    writeFile(svgPath("backdrop"), largeSvg());
+    QImage drawn;
+    {
+        PictureStore first(pictures(), cache());
+        drawn = pixels(first.pixmap("backdrop", 1.0));
+        ASSERT_EQ(drawn.size(), QSize(640, 480));
+        EXPECT_EQ(first.counts().drawn, 1);
+        EXPECT_EQ(first.counts().cached, 1);
+        // Kept in memory too: the same picture again is neither drawn nor read.
+        first.pixmap("backdrop", 1.0);
+        EXPECT_EQ(first.counts().drawn, 1);
+        EXPECT_EQ(first.counts().fromCache, 0);
+    }
+    ASSERT_TRUE(QFileInfo(copyPath("backdrop", 1.0)).isFile());
+
+    PictureStore second(pictures(), cache());
+    EXPECT_TRUE(samePixels(pixels(second.pixmap("backdrop", 1.0)), drawn));
+    EXPECT_EQ(second.counts().fromCache, 1);
+    EXPECT_EQ(second.counts().drawn, 0);
+}
+
+TEST_F(PictureFolders, ChangedSvgIsDrawnAgainAndItsCopyReplaced) {
+    writeFile(svgPath("backdrop"), largeSvg("#1060C0"));
+    PictureStore(pictures(), cache()).pixmap("backdrop", 1.0);
+
+    writeFile(svgPath("backdrop"), largeSvg("#20A040"));
+    PictureStore changed(pictures(), cache());
+    const QImage image = pixels(changed.pixmap("backdrop", 1.0));
+    EXPECT_EQ(changed.counts().drawn, 1);
+    EXPECT_EQ(changed.counts().fromCache, 0);
+    EXPECT_TRUE(samePixels(image, freshDraw("backdrop")));
+    const QColor top = image.pixelColor(2, 2);
+    EXPECT_TRUE(std::abs(top.red() - 0x20) <= 4 && std::abs(top.green() - 0xA0) <= 4 &&
+                std::abs(top.blue() - 0x40) <= 4)
+        << top.name().toStdString();
+
+    PictureStore again(pictures(), cache());
+    EXPECT_TRUE(samePixels(pixels(again.pixmap("backdrop", 1.0)), image));
+    EXPECT_EQ(again.counts().fromCache, 1);
+}
+
+TEST_F(PictureFolders, EachScaleHasItsOwnCopy) {
+    writeFile(svgPath("backdrop"), largeSvg());
+    {
+        PictureStore first(pictures(), cache());
+        first.pixmap("backdrop", 1.0);
+        first.pixmap("backdrop", 1.5);
+        EXPECT_EQ(first.counts().cached, 2);
+    }
+    PictureStore second(pictures(), cache());
+    EXPECT_EQ(second.pixmap("backdrop", 1.5).size(), QSize(960, 720));
+    EXPECT_EQ(second.pixmap("backdrop", 1.0).size(), QSize(640, 480));
+    EXPECT_EQ(second.counts().fromCache, 2);
+    EXPECT_EQ(second.counts().drawn, 0);
+}
+
+// Which pictures are kept: large ones without words. Small ones draw about as fast as a copy
+// reads, and words depend on the fonts installed at the time.
+struct KeptCase {
+    const char* row;
+    QByteArray svg;
+    double scale;
+    bool kept;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) {
+    *os << c.row;
+}
+
+class WhatIsKept : public PictureFolders, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(WhatIsKept, OnlyLargePicturesWithoutWords) {
+    const KeptCase& c = GetParam();
+    writeFile(svgPath("picture"), c.svg);
+    PictureStore store(pictures(), cache());
+    ASSERT_FALSE(store.pixmap("picture", c.scale).isNull());
+    EXPECT_EQ(store.counts().cached, c.kept ? 1 : 0);
+    EXPECT_EQ(QFileInfo::exists(copyPath("picture", c.scale)), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, WhatIsKept,
+                         ::testing::Values(KeptCase{"large", largeSvg(), 1.0, true},
+                                           KeptCase{"large_with_words", largeSvg("#1060C0", true), 1.0,
+                                                    false},
+                                           KeptCase{"small", smallSvg(), 1.0, false},
+                                           KeptCase{"small_drawn_large", smallSvg(), 6.0, true},
+                                           KeptCase{"large_drawn_small", largeSvg(), 0.5, false}),
+                         [](const auto& info) { return std::string(info.param.row); });
+
+// The panel's own large pictures must be above the threshold at the panel's own size, or the
+// start-up would draw them again every time.
+TEST(PanelPictures, BackdropAndWelcomeScreenAreKeptAtScaleOne) {
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    PictureStore store(QStringLiteral(VEXA_PICTURES_DIR), cache.path());
+    for (const char* name : {"backdrop", "screensaver"})
+        ASSERT_FALSE(store.pixmap(QString::fromLatin1(name), 1.0).isNull()) << name;
+    EXPECT_EQ(store.counts().cached, 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Damaged, foreign and hostile copies
+
+// Opens a FIFO for writing, again and again, if the test is still waiting on it after a long
+// while, so that a store that blocks on it fails the test instead of hanging the suite.
+class FifoRescue {
+public:
+    explicit FifoRescue(QString fifo) : m_fifo(std::move(fifo)) {
+        m_thread = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            auto finished = [this] { return m_finished; };
+            if (m_done.wait_for(lock, std::chrono::seconds(20), finished))
+                return;
+            // A writer that comes and goes ends each blocked open, and every read after it.
+            m_fired = true;
+            do {
+                const int fd = ::open(QFile::encodeName(m_fifo).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            } while (!m_done.wait_for(lock, std::chrono::milliseconds(50), finished));
+        });
+    }
+    ~FifoRescue() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    QString m_fifo;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::atomic<bool> m_fired = false;
+    std::thread m_thread;
+};
+
+// Offsets in a copy's header.
+constexpr qint64 widthAt = 16;
+constexpr qint64 heightAt = 20;
+constexpr qint64 headerBytes = 64;
+
+struct DamageCase {
+    const char* row;
+    // Spoils the copy of "backdrop" at scale 1, given the cache path; may use other files.
+    std::function<void(const QString& copy, const QString& cacheFolder)> spoil;
+    bool rewritten = true; // the copy can be replaced by a good one
+};
+
+void poke(const QString& path, qint64 at, const QByteArray& bytes) {
+    QByteArray data = readFile(path);
+    data.replace(at, bytes.size(), bytes);
+    writeFile(path, data);
+}
+
+QByteArray u32(quint32 v) {
+    return QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.row;
+}
+
+class DamagedCopy : public PictureFolders, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedCopy, IsDrawnAgainWithTheSamePixelsAndReplaced) {
+    writeFile(svgPath("backdrop"), largeSvg());
+    writeFile(svgPath("other"), largeSvg("#884400"));
+    {
+        PictureStore first(pictures(), cache());
+        first.pixmap("backdrop", 1.0);
+        first.pixmap("backdrop", 2.0);
+        first.pixmap("other", 1.0);
+        ASSERT_EQ(first.counts().cached, 3);
+    }
+    GetParam().spoil(copyPath("backdrop", 1.0), cache());
+    FifoRescue rescue(copyPath("backdrop", 1.0));
+
+    testing::internal::CaptureStderr();
+    PictureStore store(pictures(), cache());
+    const QImage image = pixels(store.pixmap("backdrop", 1.0));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a bad copy is no fault of the panel's";
+    EXPECT_EQ(store.counts().fromCache, 0);
+    EXPECT_EQ(store.counts().drawn, 1);
+    EXPECT_TRUE(samePixels(image, freshDraw("backdrop")));
+    EXPECT_FALSE(rescue.fired()) << "the store waited on the copy";
+
+    PictureStore next(pictures(), cache());
+    EXPECT_TRUE(samePixels(pixels(next.pixmap("backdrop", 1.0)), image));
+    EXPECT_EQ(next.counts().fromCache, GetParam().rewritten ? 1 : 0);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Copies, DamagedCopy,
+    ::testing::Values(
+        DamageCase{"empty", [](const QString& copy, const QString&) { writeFile(copy, {}); }},
+        DamageCase{"half_a_header", [](const QString& copy, const QString&) { writeFile(copy, readFile(copy).left(30)); }},
+        DamageCase{"one_byte_short", [](const QString& copy, const QString&) { writeFile(copy, readFile(copy).chopped(1)); }},
+        DamageCase{"one_byte_more", [](const QString& copy, const QString&) { writeFile(copy, readFile(copy) + 'x'); }},
+        DamageCase{"one_pixel_changed", [](const QString& copy, const QString&) { poke(copy, headerBytes + 4 * 1000, "\x01\x02\x03\xFF"); }},
+        DamageCase{"bad_magic", [](const QString& copy, const QString&) { poke(copy, 0, "XXXX"); }},
+        DamageCase{"width_and_height_swapped", [](const QString& copy, const QString&) {
+            poke(copy, widthAt, u32(480) + u32(640)); }},
+        DamageCase{"claims_a_huge_picture", [](const QString& copy, const QString&) {
+            poke(copy, widthAt, u32(0xFFFFFFFF) + u32(0xFFFFFFFF)); }},
+        DamageCase{"claims_no_picture", [](const QString& copy, const QString&) { poke(copy, heightAt, u32(0)); }},
+        DamageCase{"another_pictures_copy", [](const QString& copy, const QString& folder) {
+            writeFile(copy, readFile(PictureCache(folder).filePath("other", 1.0))); }},
+        DamageCase{"another_scales_copy", [](const QString& copy, const QString& folder) {
+            writeFile(copy, readFile(PictureCache(folder).filePath("backdrop", 2.0))); }},
+        DamageCase{"a_fifo", [](const QString& copy, const QString&) {
+            QFile::remove(copy);
+            ASSERT_EQ(::mkfifo(QFile::encodeName(copy).constData(), 0600), 0); }},
+        // Never a link to a real device here: a store that wrote through the link would, as
+        // root, replace the device with a file.
+        DamageCase{"a_link_to_a_fifo",
+                   [](const QString& copy, const QString& folder) {
+                       const QString fifo = folder + "/../a-fifo";
+                       ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+                       QFile::remove(copy);
+                       ASSERT_TRUE(QFile::link(fifo, copy));
+                   }},
+        DamageCase{"a_folder", [](const QString& copy, const QString&) {
+            QFile::remove(copy);
+            ASSERT_TRUE(QDir().mkdir(copy)); }, false}),
+    [](const auto& info) { return std::string(info.param.row); });
+// clang-format on
+
+// Replacing a link must not write through it: a copy named by a link to another file leaves
+// that file alone.
+TEST_F(PictureFolders, ALinkInTheCacheIsReplacedNotWrittenThrough) {
+    writeFile(svgPath("backdrop"), largeSvg());
+    const QString elsewhere = root() + QStringLiteral("/elsewhere");
+    writeFile(elsewhere, "keep me");
+    ASSERT_TRUE(QDir().mkpath(cache()));
+    ASSERT_TRUE(QFile::link(elsewhere, copyPath("backdrop", 1.0)));
+
+    PictureStore store(pictures(), cache());
+    store.pixmap("backdrop", 1.0);
+    EXPECT_EQ(store.counts().cached, 1);
+    EXPECT_EQ(readFile(elsewhere), "keep me");
+    EXPECT_FALSE(QFileInfo(copyPath("backdrop", 1.0)).isSymLink());
+}
+
+// ---------------------------------------------------------------------------------------
+// A cache folder that cannot be used
+
+struct UnusableCase {
+    const char* row;
+    // The cache folder to give, made unusable, under the test's root folder.
+    std::function<QString(const QString& root)> folder;
+};
+
+void PrintTo(const UnusableCase& c, std::ostream* os) {
+    *os << c.row;
+}
+
+class UnusableCache : public PictureFolders, public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(UnusableCache, PicturesAreDrawnSilently) {
+    writeFile(svgPath("backdrop"), largeSvg());
+    const QString folder = GetParam().folder(root());
+    testing::internal::CaptureStderr();
+    for (int start = 0; start < 2; ++start) {
+        PictureStore store(pictures(), folder);
+        EXPECT_TRUE(samePixels(pixels(store.pixmap("backdrop", 1.0)), freshDraw("backdrop")));
+        EXPECT_EQ(store.counts().drawn, 1);
+        EXPECT_EQ(store.counts().cached, 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnusableCache,
+    ::testing::Values(
+        UnusableCase{"none", [](const QString&) { return QString(); }},
+        // A file where a folder should be stops even root, which permissions would not.
+        UnusableCase{"a_file", [](const QString& root) {
+            writeFile(root + "/cache-file", "x");
+            return root + "/cache-file"; }},
+        UnusableCase{"under_a_file", [](const QString& root) {
+            writeFile(root + "/home-file", "x");
+            return root + "/home-file/.cache/vexa-panel/pictures"; }}),
+    [](const auto& info) { return std::string(info.param.row); });
+// clang-format on
+
+// Restores an environment variable when the test ends.
+class SavedVariable {
+public:
+    explicit SavedVariable(const char* name)
+        : m_name(name), m_set(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
+    ~SavedVariable() {
+        if (m_set)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_set;
+    QByteArray m_value;
+};
+
+TEST(UserCacheFolder, FollowsXdgCacheHomeAndIsNoneWithoutAHome) {
+    SavedVariable home("HOME");
+    SavedVariable xdg("XDG_CACHE_HOME");
+
+    qputenv("XDG_CACHE_HOME", "/var/tmp/some-cache");
+    EXPECT_TRUE(PictureStore::userCacheFolder().startsWith(QStringLiteral("/var/tmp/some-cache/")))
+        << PictureStore::userCacheFolder().toStdString();
+    EXPECT_TRUE(PictureStore::userCacheFolder().endsWith(QStringLiteral("/pictures")));
+
+    qunsetenv("XDG_CACHE_HOME");
+    qunsetenv("HOME");
+    EXPECT_EQ(PictureStore::userCacheFolder(), QString());
+
+    // And a store that finds no cache folder still draws.
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    writeFile(pictures.filePath("backdrop.svg"), largeSvg());
+    PictureStore store(pictures.path());
+    EXPECT_FALSE(store.pixmap("backdrop", 1.0).isNull());
+    EXPECT_EQ(store.counts().cached, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Picture files that are no pictures
+
+struct RefusedCase {
+    const char* row;
+    std::function<void(const QString& path)> make; // puts something at the picture's path
+    const char* told;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.row;
+}
+
+class RefusedPicture : public PictureFolders, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedPicture, IsRefusedWithoutWaitingAndToldOnce) {
+    const RefusedCase& c = GetParam();
+    const QString path = svgPath("backdrop");
+    c.make(path);
+    FifoRescue rescue(path);
+
+    testing::internal::CaptureStderr();
+    PictureStore store(pictures(), cache());
+    EXPECT_TRUE(store.pixmap("backdrop", 1.0).isNull());
+    EXPECT_TRUE(store.pixmap("backdrop", 2.0).isNull());
+    // Only the panel's own lines: Qt may add its own about a file that is no SVG.
+    std::string told;
+    for (const QByteArray& line :
+         QByteArray::fromStdString(testing::internal::GetCapturedStderr()).split('\n'))
+        if (line.startsWith("vexa-panel:"))
+            told += line.toStdString() + '\n';
+    EXPECT_FALSE(rescue.fired()) << "the store waited on the file";
+
+    const std::string expected = "vexa-panel: picture " + path.toStdString() + " " + c.told +
+                                 "; its place shows its background colour.\n";
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(store.counts().drawn + store.counts().fromCache, 0);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedPicture,
+    ::testing::Values(
+        RefusedCase{"fifo", [](const QString& path) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }, "is not a regular file"},
+        RefusedCase{"link_to_dev_zero", [](const QString& path) {
+            ASSERT_TRUE(QFile::link("/dev/zero", path)); }, "is not a regular file"},
+        RefusedCase{"folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }, "is not a regular file"},
+        // A picture of the right kind, padded past the cap with a comment.
+        RefusedCase{"oversized", [](const QString& path) {
+            writeFile(path, largeSvg() + "<!--" + QByteArray(PictureStore::maxSvgBytes, ' ') + "-->"); },
+            "is larger than 4 MiB"},
+        RefusedCase{"missing", [](const QString&) {}, "is missing or unreadable"},
+        RefusedCase{"not_svg", [](const QString& path) { writeFile(path, "not a picture"); },
+                    "is missing or unreadable"}),
+    [](const auto& info) { return std::string(info.param.row); });
+// clang-format on
+
+// The cap itself: a file of exactly the cap is read whole, one byte more is refused.
+TEST(ReadRegularFile, ReadsUpToTheCapAndRefusesOneByteMore) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr qint64 cap = 10000;
+    struct Case {
+        qint64 size;
+        FileRead result;
+    };
+    for (const Case c : {Case{0, FileRead::Ok}, Case{cap - 1, FileRead::Ok}, Case{cap, FileRead::Ok},
+                         Case{cap + 1, FileRead::TooLarge}, Case{100 * cap, FileRead::TooLarge}}) {
+        const QString path = dir.filePath(QString::number(c.size));
+        QByteArray content(c.size, 'a');
+        for (qint64 i = 0; i < c.size; ++i)
+            content[i] = char('a' + i % 26);
+        writeFile(path, content);
+        QByteArray bytes = "stale";
+        EXPECT_EQ(vexa::readRegularFile(path, cap, bytes), c.result) << c.size;
+        EXPECT_EQ(bytes, c.result == FileRead::Ok ? content : QByteArray()) << c.size;
+    }
+    QByteArray bytes;
+    EXPECT_EQ(vexa::readRegularFile(dir.filePath("none"), cap, bytes), FileRead::Missing);
+    EXPECT_EQ(vexa::readRegularFile(dir.filePath("none/deeper"), cap, bytes), FileRead::Missing);
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+#include "toolkit/picture_cache.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QtGlobal>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vexa {
+
+namespace {
+
+// A file opened for reading only when it is a regular file, looked at twice: by its name
+// before opening, so that no device is ever opened, and by its descriptor after, in case the
+// name was pointed elsewhere in between. O_NONBLOCK keeps a FIFO slipped in there from
+// holding the open until a writer comes.
+class RegularFile {
+public:
+    explicit RegularFile(const QString& path) {
+        const QByteArray local = QFile::encodeName(path);
+        struct stat info {};
+        if (::stat(local.constData(), &info) != 0) {
+            m_status = errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
+            return;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            m_status = FileRead::NotRegular;
+            return;
+        }
+        do
+            m_fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        while (m_fd < 0 && errno == EINTR);
+        if (m_fd < 0) {
+            m_status = errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
+            return;
+        }
+        if (::fstat(m_fd, &info) != 0) {
+            m_status = FileRead::Unreadable;
+            return;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            m_status = FileRead::NotRegular;
+            return;
+        }
+        m_size = info.st_size;
+        m_status = FileRead::Ok;
+    }
+    ~RegularFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    FileRead status() const { return m_status; }
+    qint64 size() const { return m_size; }
+
+    // Up to `count` bytes; fewer only at the end of the file. -1 on an error.
+    qint64 read(void* data, qint64 count) {
+        char* out = static_cast<char*>(data);
+        qint64 done = 0;
+        while (done < count) {
+            const ssize_t n = ::read(m_fd, out + done, static_cast<size_t>(count - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            done += n;
+        }
+        return done;
+    }
+
+private:
+    int m_fd = -1;
+    qint64 m_size = 0;
+    FileRead m_status = FileRead::Unreadable;
+};
+
+// The layout of a copy: this header, then the rows of pixels without gaps. Written and read
+// on the same machine, so in its own byte order; a copy from another is refused by `order`.
+struct Header {
+    char magic[8];
+    quint32 order;
+    quint32 format;
+    quint32 width;
+    quint32 height;
+    quint64 checksum;
+    char key[32];
+};
+static_assert(sizeof(Header) == 64);
+
+constexpr char magic[8] = {'V', 'E', 'X', 'A', 'P', 'I', 'X', '1'};
+constexpr quint32 byteOrder = 0x01020304;
+constexpr QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+
+// Two running sums over 64-bit words, started from the picture's shape: any one changed word
+// changes the first, bytes swapped or shifted change the second, and rows of another width
+// change both. It guards against a damaged disk block, not a
+// forger (who could as well write a good checksum), at a tenth of a millisecond per 3 MiB.
+quint64 checksum(quint32 width, quint32 height, const uchar* data, qint64 size) {
+    quint64 a = (quint64(width) << 32) | height;
+    quint64 b = 0;
+    qint64 i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        a += word;
+        b += a;
+    }
+    for (; i < size; ++i) {
+        a += data[i];
+        b += a;
+    }
+    return a ^ (b * 0x9E3779B97F4A7C15ull);
+}
+
+} // namespace
+
+FileRead readRegularFile(const QString& path, qint64 cap, QByteArray& bytes) {
+    bytes.clear();
+    RegularFile file(path);
+    if (file.status() != FileRead::Ok)
+        return file.status();
+    if (file.size() > cap)
+        return FileRead::TooLarge;
+    // The size said is only a start: a file may still be written to, and some report none.
+    QByteArray data(qMin(file.size(), cap) + 1, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = file.read(data.data() + total, data.size() - total);
+        if (n < 0)
+            return FileRead::Unreadable;
+        total += n;
+        if (total < data.size() || total > cap)
+            break;
+        data.resize(qMin(2 * total + 4096, cap + 1));
+    }
+    if (total > cap)
+        return FileRead::TooLarge;
+    data.truncate(total);
+    bytes = std::move(data);
+    return FileRead::Ok;
+}
+
+QByteArray PictureCache::key(const QByteArray& svg, double scale) {
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    hash.addData(QByteArrayView(magic, sizeof magic));
+    hash.addData(qVersion());
+    hash.addData(QByteArray::number(static_cast<int>(format)));
+    hash.addData(QByteArray::number(scale, 'g', 17));
+    hash.addData(svg);
+    return hash.result();
+}
+
+bool PictureCache::keepsName(const QString& name) {
+    if (name.isEmpty() || name.size() > 64)
+        return false;
+    for (const QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_')
+            return false;
+    return true;
+}
+
+QString PictureCache::filePath(const QString& name, double scale) const {
+    return m_folder + u'/' + name + u'@' + QString::number(scale) + QStringLiteral("x.pixels");
+}
+
+QImage PictureCache::load(const QString& name, double scale, const QByteArray& key) const {
+    if (m_folder.isEmpty() || !keepsName(name) || key.size() != int(sizeof(Header::key)))
+        return {};
+    RegularFile file(filePath(name, scale));
+    if (file.status() != FileRead::Ok || file.size() < qint64(sizeof(Header)))
+        return {};
+    Header header;
+    if (file.read(&header, sizeof header) != qint64(sizeof header))
+        return {};
+    if (std::memcmp(header.magic, magic, sizeof magic) != 0 || header.order != byteOrder ||
+        header.format != quint32(format) || std::memcmp(header.key, key.constData(), sizeof header.key) != 0)
+        return {};
+    if (header.width == 0 || header.height == 0 || header.width > quint32(maxSide) ||
+        header.height > quint32(maxSide))
+        return {};
+    const qint64 pixelBytes = qint64(header.width) * header.height * 4;
+    if (pixelBytes > maxPixelBytes || file.size() != qint64(sizeof(Header)) + pixelBytes)
+        return {};
+    QImage image(int(header.width), int(header.height), format);
+    if (image.isNull() || image.sizeInBytes() != pixelBytes)
+        return {};
+    // One byte more than the pixels: a file that grew since it was measured is not the one checked.
+    if (file.read(image.bits(), pixelBytes) != pixelBytes)
+        return {};
+    char beyond;
+    if (file.read(&beyond, 1) != 0)
+        return {};
+    if (checksum(header.width, header.height, image.constBits(), pixelBytes) != header.checksum)
+        return {};
+    return image;
+}
+
+bool PictureCache::save(const QString& name, double scale, const QByteArray& key, const QImage& image) const {
+    if (m_folder.isEmpty() || !keepsName(name) || key.size() != int(sizeof(Header::key)))
+        return false;
+    const QImage pixels = image.format() == format ? image : image.convertToFormat(format);
+    const qint64 pixelBytes = qint64(pixels.width()) * pixels.height() * 4;
+    if (pixels.isNull() || pixels.bytesPerLine() != pixels.width() * 4 || pixels.width() > maxSide ||
+        pixels.height() > maxSide || pixelBytes > maxPixelBytes)
+        return false;
+    if (!QDir().mkpath(m_folder))
+        return false;
+
+    const QString path = filePath(name, scale);
+    // QSaveFile writes through a link to wherever it points; a copy is only ever a plain file
+    // of its own, so whatever else stands under its name goes first.
+    const QByteArray local = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(local.constData(), &info) == 0 && !S_ISREG(info.st_mode) &&
+        (S_ISDIR(info.st_mode) || ::unlink(local.constData()) != 0))
+        return false;
+
+    Header header{};
+    std::memcpy(header.magic, magic, sizeof magic);
+    header.order = byteOrder;
+    header.format = quint32(format);
+    header.width = quint32(pixels.width());
+    header.height = quint32(pixels.height());
+    header.checksum = checksum(header.width, header.height, pixels.constBits(), pixelBytes);
+    std::memcpy(header.key, key.constData(), sizeof header.key);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(reinterpret_cast<const char*>(&header), sizeof header) != qint64(sizeof header) ||
+        file.write(reinterpret_cast<const char*>(pixels.constBits()), pixelBytes) != pixelBytes) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace vexa

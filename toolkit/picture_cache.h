@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace vexa {
+
+// Why a file could not be read whole.
+enum class FileRead {
+    Ok,
+    Missing,    // no such file
+    NotRegular, // a folder, a FIFO, a device, a socket, or a link to one
+    TooLarge,   // more than the cap allows
+    Unreadable, // no permission, or an error while reading
+};
+
+// Reads a regular file of at most `cap` bytes into `bytes`. Anything else is refused without
+// waiting on it: a FIFO opens without blocking and is refused by its type, a device such as
+// /dev/zero is refused before its first byte, and a file that grows past the cap while it is
+// read is refused after cap + 1 bytes.
+FileRead readRegularFile(const QString& path, qint64 cap, QByteArray& bytes);
+
+// Drawn copies of pictures, one file per picture and scale in one folder, so that a large
+// picture is drawn from its SVG once rather than at every start. A copy is used only when its
+// header, its size and its pixels' checksum agree and it was drawn from the same SVG bytes at
+// the same scale by the same Qt; anything else is ignored, and overwritten by the next save.
+// The folder is never required: when it cannot be made or written, nothing is kept.
+class PictureCache {
+public:
+    explicit PictureCache(QString folder) : m_folder(std::move(folder)) {}
+
+    // What a copy must have been drawn from: the SVG's bytes, the scale, and whatever
+    // else changes the drawing (Qt's version, the pixel format, the file layout).
+    static QByteArray key(const QByteArray& svg, double scale);
+    // Only plain names have a copy: a name never reaches outside the folder.
+    static bool keepsName(const QString& name);
+
+    QString filePath(const QString& name, double scale) const;
+    // A null image when there is no usable copy.
+    QImage load(const QString& name, double scale, const QByteArray& key) const;
+    // False when the copy could not be written; the picture is simply drawn next time.
+    bool save(const QString& name, double scale, const QByteArray& key, const QImage& image) const;
+
+    // The largest copy read back: the backdrop at the panel's largest scale (8) is 192 MiB.
+    static constexpr qint64 maxPixelBytes = qint64(256) << 20;
+    static constexpr int maxSide = 16384;
+
+private:
+    QString m_folder;
+};
+
+} // namespace vexa
