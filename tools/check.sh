@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/setup.sh
+bash tools/setup-dev.sh
 for preset in dev asan; do
   echo "== $preset"
   cmake --preset "$preset"

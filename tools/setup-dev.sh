@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what building and running need (setup.sh), and then what the tests, benchmarks and
+# package checks need: GoogleTest and Google Benchmark; Xvfb, xdotool, ImageMagick and the X
+# utilities for the real-window tests; the accessibility bus for the screen-reader tests; clang
+# for the fuzzer; cage, Xwayland and Qt's Wayland plugin for the kiosk; and, for
+# tools/check-package.sh, dpkg-dev, lintian, systemd's systemd-analyze, man and python3.
+# Safe to run again: only missing packages are installed.
+set -euo pipefail
+
+packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool imagemagick x11-utils
+  at-spi2-core python3-pyatspi dbus
+  clang libclang-rt-14-dev
+  cage xwayland qt6-wayland
+  dpkg-dev lintian systemd man-db python3
+)
+bash "$(dirname "$0")/setup.sh"
+bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"
