@@ -100,6 +100,19 @@ static_assert(sizeof(Header) == 64);
 constexpr char magic[8] = {'V', 'E', 'X', 'A', 'P', 'I', 'X', '1'};
 constexpr quint32 byteOrder = 0x01020304;
 constexpr QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+// A picture with no transparent pixel is kept as what it is, opaque, in the same bytes: else
+// every start would scan all its pixels again to find that out, when it becomes a pixmap.
+constexpr QImage::Format opaqueFormat = QImage::Format_RGB32;
+
+bool isOpaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
 
 // Two running sums over 64-bit words, started from the picture's shape: any one changed word
 // changes the first, bytes swapped or shifted change the second, and rows of another width
@@ -183,7 +196,8 @@ QImage PictureCache::load(const QString& name, double scale, const QByteArray& k
     if (file.read(&header, sizeof header) != qint64(sizeof header))
         return {};
     if (std::memcmp(header.magic, magic, sizeof magic) != 0 || header.order != byteOrder ||
-        header.format != quint32(format) || std::memcmp(header.key, key.constData(), sizeof header.key) != 0)
+        (header.format != quint32(format) && header.format != quint32(opaqueFormat)) ||
+        std::memcmp(header.key, key.constData(), sizeof header.key) != 0)
         return {};
     if (header.width == 0 || header.height == 0 || header.width > quint32(maxSide) ||
         header.height > quint32(maxSide))
@@ -191,7 +205,7 @@ QImage PictureCache::load(const QString& name, double scale, const QByteArray& k
     const qint64 pixelBytes = qint64(header.width) * header.height * 4;
     if (pixelBytes > maxPixelBytes || file.size() != qint64(sizeof(Header)) + pixelBytes)
         return {};
-    QImage image(int(header.width), int(header.height), format);
+    QImage image(int(header.width), int(header.height), QImage::Format(header.format));
     if (image.isNull() || image.sizeInBytes() != pixelBytes)
         return {};
     // One byte more than the pixels: a file that grew since it was measured is not the one checked.
@@ -228,7 +242,7 @@ bool PictureCache::save(const QString& name, double scale, const QByteArray& key
     Header header{};
     std::memcpy(header.magic, magic, sizeof magic);
     header.order = byteOrder;
-    header.format = quint32(format);
+    header.format = quint32(isOpaque(pixels) ? opaqueFormat : format);
     header.width = quint32(pixels.width());
     header.height = quint32(pixels.height());
     header.checksum = checksum(header.width, header.height, pixels.constBits(), pixelBytes);

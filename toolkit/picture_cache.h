@@ -37,7 +37,8 @@ public:
     static bool keepsName(const QString& name);
 
     QString filePath(const QString& name, double scale) const;
-    // A null image when there is no usable copy.
+    // A null image when there is no usable copy. A copy of an opaque picture comes back
+    // without an alpha channel, the same pixels in the format Qt shows opaque pictures in.
     QImage load(const QString& name, double scale, const QByteArray& key) const;
     // False when the copy could not be written; the picture is simply drawn next time.
     bool save(const QString& name, double scale, const QByteArray& key, const QImage& image) const;

@@ -103,13 +103,35 @@ private:
 // ---------------------------------------------------------------------------------------
 // A copy kept and used
 
-TEST_F(PictureFolders, FirstDrawKeepsACopyAndTheNextStoreReadsIt) {
-    writeFile(svgPath("backdrop"), largeSvg());
+// Rounded corners on a transparent field: see-through and half see-through pixels.
+QByteArray seeThroughSvg() {
+    QByteArray svg = largeSvg();
+    svg.replace(R"(<rect width="640" height="480")",
+                R"(<rect x="40" y="40" width="560" height="400" rx="40")");
+    return svg;
+}
+
+struct RoundTripCase {
+    const char* row;
+    QByteArray svg;
+    bool opaque;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.row;
+}
+
+class RoundTrip : public PictureFolders, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTrip, FirstDrawKeepsACopyAndTheNextStoreReadsIt) {
+    writeFile(svgPath("backdrop"), GetParam().svg);
     QImage drawn;
     {
         PictureStore first(pictures(), cache());
-        drawn = pixels(first.pixmap("backdrop", 1.0));
+        const QPixmap pixmap = first.pixmap("backdrop", 1.0);
+        drawn = pixels(pixmap);
         ASSERT_EQ(drawn.size(), QSize(640, 480));
+        EXPECT_EQ(pixmap.hasAlphaChannel(), !GetParam().opaque);
         EXPECT_EQ(first.counts().drawn, 1);
         EXPECT_EQ(first.counts().cached, 1);
         // Kept in memory too: the same picture again is neither drawn nor read.
@@ -120,10 +142,17 @@ TEST_F(PictureFolders, FirstDrawKeepsACopyAndTheNextStoreReadsIt) {
     ASSERT_TRUE(QFileInfo(copyPath("backdrop", 1.0)).isFile());
 
     PictureStore second(pictures(), cache());
-    EXPECT_TRUE(samePixels(pixels(second.pixmap("backdrop", 1.0)), drawn));
+    const QPixmap pixmap = second.pixmap("backdrop", 1.0);
+    EXPECT_TRUE(samePixels(pixels(pixmap), drawn));
+    EXPECT_EQ(pixmap.hasAlphaChannel(), !GetParam().opaque);
     EXPECT_EQ(second.counts().fromCache, 1);
     EXPECT_EQ(second.counts().drawn, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pictures, RoundTrip,
+                         ::testing::Values(RoundTripCase{"opaque", largeSvg(), true},
+                                           RoundTripCase{"see_through", seeThroughSvg(), false}),
+                         [](const auto& info) { return std::string(info.param.row); });
 
 TEST_F(PictureFolders, ChangedSvgIsDrawnAgainAndItsCopyReplaced) {
     writeFile(svgPath("backdrop"), largeSvg("#1060C0"));
