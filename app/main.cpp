@@ -1,6 +1,6 @@
 // vexa-panel: the building entrance panel. Options, the application, the window; nothing else.
-#include "screen/panel.h"
-#include "screen/replay.h"
+#include "panel/panel.h"
+#include "panel/replay.h"
 #include "service_notify.h"
 #include "sound/sdl_prompt_player.h"
 #include "toolkit/kiosk_host.h"
@@ -31,6 +31,7 @@ struct Options {
     QString platform;
     QString replay; // a recorded trace to play back
     bool fast = false;
+    bool listElements = false;
 };
 
 // Reads the options before any window system is touched, so that a wrong option is told
@@ -63,10 +64,13 @@ Options readOptions(int argc, char** argv) {
     const QCommandLineOption fast(QStringLiteral("fast"),
                                   QStringLiteral("With --replay: offscreen, as fast as possible, writing the "
                                                  "new trace to standard output."));
+    const QCommandLineOption listElements(QStringLiteral("list-elements"),
+                                          QStringLiteral("Prints each element's name, kind and pixel rectangle "
+                                                         "(at --scale) as JSON lines, and exits."));
     QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Qt platform plugin."),
                                 QStringLiteral("name"));
     platform.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, trace, quit, scale, kiosk, replay, fast, platform});
+    parser.addOptions({help, version, trace, quit, scale, kiosk, replay, fast, listElements, platform});
 
     if (!parser.parse(probe.arguments())) {
         std::fprintf(stderr, "vexa-panel: %s\nTry 'vexa-panel --help'.\n", qPrintable(parser.errorText()));
@@ -102,7 +106,8 @@ Options readOptions(int argc, char** argv) {
             .scale = scaleValue,
             .platform = parser.isSet(fast) ? QStringLiteral("offscreen") : parser.value(platform),
             .replay = parser.value(replay),
-            .fast = parser.isSet(fast)};
+            .fast = parser.isSet(fast),
+            .listElements = parser.isSet(listElements)};
 }
 
 // Qt aborts when its window system cannot start; the panel says why in one sentence instead.
@@ -221,6 +226,12 @@ int main(int argc, char** argv) {
                        .picturesDir = picturesDir,
                        .traceSink = options.trace ? vexa::Trace::toStdout() : vexa::Trace::Sink{},
                        .scale = scale});
+    if (options.listElements) {
+        panel.load(); // the rows the window makes at Load are elements too
+        const QByteArray list = panel.form().elementList();
+        std::fwrite(list.constData(), 1, static_cast<size_t>(list.size()), stdout);
+        return 0;
+    }
     if (kiosk)
         kiosk->adopt(panel.form().window(), scale);
     vexa::ServiceNotifier service; // under systemd: ready at the first frame, then the watchdog

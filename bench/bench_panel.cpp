@@ -1,10 +1,6 @@
-#include "bench/bench_panel.h"
+#include "bench_panel.h"
 
-#include <QApplication>
 #include <QLocale>
-#include <QTest>
-#include <QWidget>
-#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -20,28 +16,13 @@ void prepareEnvironment() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
-BenchPanel::BenchPanel(Clock& clock, PromptPlayer& player, Trace::Sink traceSink) {
-    const QString programDir = QStringLiteral(VEXA_PROGRAM_DIR);
-    m_panel = std::make_unique<Panel>(PanelSetup{.clock = clock,
-                                                 .player = player,
-                                                 .programDir = programDir,
-                                                 .picturesDir = programDir + QStringLiteral("/pictures"),
-                                                 .traceSink = std::move(traceSink)});
-    m_panel->start();
-    window()->activateWindow();
-    QApplication::processEvents();
-}
-
-BenchPanel::~BenchPanel() = default;
-
-QWidget* BenchPanel::window() const {
-    return m_panel->form().window();
-}
-
-void BenchPanel::touch(const QString& elementName) {
-    const QWidget* w = m_panel->form().element(elementName).widget();
-    const QPoint centre = w->mapTo(window(), w->rect().center());
-    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, centre);
+testing::HarnessSetup programSetup(Clock& clock, PromptPlayer& player, Trace::Sink traceSink) {
+    const QString programDir = testing::HarnessSetup::builtProgramDir();
+    return {.player = player,
+            .clock = &clock,
+            .programDir = programDir,
+            .picturesDir = programDir + QStringLiteral("/pictures"),
+            .traceSink = std::move(traceSink)};
 }
 
 double percentile(std::vector<double>& samples, double fraction) {

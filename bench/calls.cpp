@@ -10,7 +10,7 @@
 //
 //   calls --call resident     dials 1301 on the keypad
 //   calls --call concierge    touches the concierge button (code 1000)
-#include "bench/bench_panel.h"
+#include "bench_panel.h"
 #include "sound/prompt_player.h"
 #include "toolkit/clock.h"
 
@@ -76,11 +76,11 @@ int main(int argc, char** argv) {
     // Ends shortly after the last stage has begun, or gives up well past it.
     const QByteArray lastStage =
         R"("ev":"Timer","el":")" + QByteArray(kStages[std::size(kStages) - 1].timer) + '"';
-    vexa::bench::BenchPanel panel(clock, player, [&](const QByteArray& line) {
+    vexa::testing::PanelHarness panel(vexa::bench::programSetup(clock, player, [&](const QByteArray& line) {
         raw.emplace_back(vexa::bench::millisBetween(origin, vexa::bench::now()), line);
         if (line.contains(lastStage))
             QTimer::singleShot(200, qApp, &QCoreApplication::quit);
-    });
+    }));
     panel.begin();
 
     QTimer::singleShot(500, [&] {

@@ -17,7 +17,7 @@
 // of the device period, as a visitor's would; Cancel (and its own prompt) between digits.
 //
 // Both keep every touch and report the median and 99th percentile of the lot as counters.
-#include "bench/bench_panel.h"
+#include "bench_panel.h"
 #include "sound/sdl_prompt_player.h"
 #include "toolkit/clock.h"
 
@@ -81,13 +81,13 @@ void reportDistribution(benchmark::State& state, const char* name, std::vector<d
 void TouchToRepaint(benchmark::State& state) {
     ManualClock clock;
     SilentPlayer player;
-    BenchPanel panel(clock, player);
+    testing::PanelHarness panel(programSetup(clock, player));
     panel.begin();
 
     PaintCounter paints(panel.window());
     Instant handlerEnd{};
     long paintsAtHandlerEnd = 0;
-    for (const auto& element : panel.panel().form().elements())
+    for (const auto& element : panel.form().elements())
         if (auto* button = qobject_cast<QAbstractButton*>(element->widget()))
             QObject::connect(button, &QAbstractButton::clicked, [&] {
                 handlerEnd = now();
@@ -168,7 +168,7 @@ void TouchToSound(benchmark::State& state) {
     }
     FirstBlock firstBlock(player);
     ManualClock clock;
-    BenchPanel panel(clock, player);
+    testing::PanelHarness panel(programSetup(clock, player));
 
     // Touches the element and waits for its prompt to reach the device; nullopt: nothing came.
     const auto touchAndListen = [&](const QString& element) -> std::optional<double> {

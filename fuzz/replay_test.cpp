@@ -1,6 +1,6 @@
 // Every input the fuzzer kept or crashed on, replayed through decodeWav on every device format:
 // the fuzz run's findings stay fixed under the normal compilers and sanitizers.
-#include "fuzz/wav_fuzz.h"
+#include "wav_fuzz.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // libFuzzer target for decodeWav. Built with clang by fuzz/run.sh; see fuzz/README.md.
 
-#include "fuzz/wav_fuzz.h"
+#include "wav_fuzz.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "panel/directory.h"
 #include "panel/language_texts.h"
-#include "screen/frm_entravo.h"
+#include "panel/frm_entravo.h"
 
 namespace vexa {
 

@@ -1,5 +1,5 @@
 #include "panel/directory.h"
-#include "screen/frm_entravo.h"
+#include "panel/frm_entravo.h"
 
 namespace vexa {
 

@@ -15,10 +15,34 @@ namespace vexa {
 
 const char* eventName(Event event) {
     switch (event) {
-    case Event::Click: return "Click";
-    case Event::Change: return "Change";
-    case Event::GotFocus: return "GotFocus";
-    case Event::Timer: return "Timer";
+    case Event::Click:
+        return "Click";
+    case Event::Change:
+        return "Change";
+    case Event::GotFocus:
+        return "GotFocus";
+    case Event::Timer:
+        return "Timer";
+    }
+    return "";
+}
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+    case Kind::PictureBox:
+        return "PictureBox";
+    case Kind::Frame:
+        return "Frame";
+    case Kind::Label:
+        return "Label";
+    case Kind::CommandButton:
+        return "CommandButton";
+    case Kind::TextBox:
+        return "TextBox";
+    case Kind::VScrollBar:
+        return "VScrollBar";
+    case Kind::Timer:
+        return "Timer";
     }
     return "";
 }
@@ -50,8 +74,10 @@ QString fontFamily(const QString& name) {
         if (!checked.contains(family)) {
             checked.insert(family);
             if (!QFontDatabase::hasFamily(family))
-                std::fprintf(stderr, "vexa-panel: font %s is not installed (Debian package %s); texts use a substitute.\n",
-                             s.family, s.package);
+                std::fprintf(
+                    stderr,
+                    "vexa-panel: font %s is not installed (Debian package %s); texts use a substitute.\n",
+                    s.family, s.package);
         }
         return family;
     }
@@ -59,7 +85,8 @@ QString fontFamily(const QString& name) {
 }
 
 bool takesFocusByDefault(Kind kind) {
-    return kind == Kind::PictureBox || kind == Kind::CommandButton || kind == Kind::TextBox || kind == Kind::VScrollBar;
+    return kind == Kind::PictureBox || kind == Kind::CommandButton || kind == Kind::TextBox ||
+           kind == Kind::VScrollBar;
 }
 
 // The tab key stops on an element with a tab stop. Only the code box and the scroll bar take
@@ -103,7 +130,9 @@ void Element::applyAll() {
     applyColors();
 }
 
-void Element::applyGeometry() { m_widget->setGeometry(m_form.units().rect(m_spec.rect)); }
+void Element::applyGeometry() {
+    m_widget->setGeometry(m_form.units().rect(m_spec.rect));
+}
 
 void Element::applyFont() {
     QFont font(fontFamily(m_spec.font.name));
@@ -197,9 +226,13 @@ void Element::announce() const {
     QAccessible::updateAccessibility(&event);
 }
 
-void Element::setHandler(Event event, Handler handler) { m_handlers[static_cast<size_t>(event)] = std::move(handler); }
+void Element::setHandler(Event event, Handler handler) {
+    m_handlers[static_cast<size_t>(event)] = std::move(handler);
+}
 
-bool Element::hasHandler(Event event) const { return static_cast<bool>(m_handlers[static_cast<size_t>(event)]); }
+bool Element::hasHandler(Event event) const {
+    return static_cast<bool>(m_handlers[static_cast<size_t>(event)]);
+}
 
 void Element::raise(Event event) {
     const Handler& handler = m_handlers[static_cast<size_t>(event)];
@@ -209,7 +242,9 @@ void Element::raise(Event event) {
     handler();
 }
 
-QWidget* PictureBox::client() const { return static_cast<PictureWidget*>(widget())->client(); }
+QWidget* PictureBox::client() const {
+    return static_cast<PictureWidget*>(widget())->client();
+}
 
 Label::Label(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std::move(spec), widget) {
     auto* label = static_cast<LabelWidget*>(widget);
@@ -241,7 +276,8 @@ void Label::setCaption(const QString& caption) {
         m_captionObserver();
 }
 
-CommandButton::CommandButton(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std::move(spec), widget) {
+CommandButton::CommandButton(Form& form, ElementSpec spec, QWidget* widget)
+    : Element(form, std::move(spec), widget) {
     auto* button = static_cast<ButtonWidget*>(widget);
     button->setText(m_spec.text);
     QObject::connect(button, &QPushButton::clicked, button, [this] {
@@ -335,7 +371,8 @@ int ScrollBar::toPosition(int value) const {
 }
 
 int ScrollBar::fromPosition(int position) const {
-    return m_spec.scroll.max >= m_spec.scroll.min ? m_spec.scroll.min + position : m_spec.scroll.min - position;
+    return m_spec.scroll.max >= m_spec.scroll.min ? m_spec.scroll.min + position
+                                                  : m_spec.scroll.min - position;
 }
 
 void ScrollBar::takeUserValue(int position) {

@@ -21,6 +21,8 @@ enum class Border { None, Flat, Sunken, Etched };
 enum class Align { Left, Center };
 enum class Event { Click, Change, GotFocus, Timer };
 const char* eventName(Event event);
+// "CommandButton", "VScrollBar", ...
+const char* kindName(Kind kind);
 
 struct FontSpec {
     QString name = QStringLiteral("MS Sans Serif");
@@ -138,6 +140,7 @@ private:
 
 class PictureBox final : public Element {
 public:
+    static constexpr Kind designKind = Kind::PictureBox;
     using Element::Element;
     // Where children of the box go: its inner area, inside the border.
     QWidget* client() const;
@@ -145,12 +148,14 @@ public:
 
 class Frame final : public Element {
 public:
+    static constexpr Kind designKind = Kind::Frame;
     using Element::Element;
     const QString& caption() const { return m_spec.text; }
 };
 
 class Label final : public Element {
 public:
+    static constexpr Kind designKind = Kind::Label;
     Label(Form& form, ElementSpec spec, QWidget* widget);
     const QString& caption() const { return m_spec.text; }
     void setCaption(const QString& caption);
@@ -164,6 +169,7 @@ private:
 
 class CommandButton final : public Element {
 public:
+    static constexpr Kind designKind = Kind::CommandButton;
     CommandButton(Form& form, ElementSpec spec, QWidget* widget);
     const QString& caption() const { return m_spec.text; }
     void setCaption(const QString& caption);
@@ -179,6 +185,7 @@ private:
 
 class TextBox final : public Element {
 public:
+    static constexpr Kind designKind = Kind::TextBox;
     TextBox(Form& form, ElementSpec spec, QWidget* widget);
     const QString& text() const { return m_spec.text; }
     // Always raises Change, inside this call, also when the text does not change.
@@ -191,6 +198,7 @@ private:
 
 class ScrollBar final : public Element {
 public:
+    static constexpr Kind designKind = Kind::VScrollBar;
     ScrollBar(Form& form, ElementSpec spec, QWidget* widget);
     int value() const { return m_value; }
     int min() const { return m_spec.scroll.min; }
@@ -209,6 +217,7 @@ private:
 
 class Timer final : public Element {
 public:
+    static constexpr Kind designKind = Kind::Timer;
     Timer(Form& form, ElementSpec spec);
     int interval() const { return m_timer.interval(); }
     bool enabled() const { return m_timer.enabled(); }

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QIcon>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -32,7 +34,9 @@ protected:
         if (!element)
             return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (element->hasHandler(Event::GotFocus) && (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        if (element->hasHandler(Event::GotFocus) &&
+            (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+             reason == Qt::BacktabFocusReason))
             m_form.recordInput(element->name(), "Focus");
         element->raise(Event::GotFocus);
         return false;
@@ -58,7 +62,9 @@ Form::~Form() {
     m_elements.clear();
 }
 
-QWidget* Form::window() const { return m_window.get(); }
+QWidget* Form::window() const {
+    return m_window.get();
+}
 
 void Form::build(const WindowSpec& window, std::span<const ElementSpec> table) {
     m_window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -99,6 +105,11 @@ Element* Form::find(const QString& name) const {
     return it == m_byName.end() ? nullptr : it->second;
 }
 
+QString Form::kindMismatch(const Element& element, Kind expected) {
+    return QStringLiteral("element %1 is a %2 in the element table, not a %3")
+        .arg(element.name(), QLatin1String(kindName(element.kind())), QLatin1String(kindName(expected)));
+}
+
 Family& Form::family(const QString& name) const {
     const auto it = m_families.find(name);
     if (it == m_families.end())
@@ -131,15 +142,23 @@ Element& Form::create(ElementSpec spec) {
         element = std::make_unique<Frame>(*this, std::move(spec), w);
         break;
     }
-    case Kind::Label: element = std::make_unique<Label>(*this, spec, new LabelWidget(parent)); break;
+    case Kind::Label:
+        element = std::make_unique<Label>(*this, spec, new LabelWidget(parent));
+        break;
     case Kind::CommandButton: {
         auto* w = new ButtonWidget(parent, m_pictures, spec.picture, spec.pressedPicture, scale);
         element = std::make_unique<CommandButton>(*this, std::move(spec), w);
         break;
     }
-    case Kind::TextBox: element = std::make_unique<TextBox>(*this, spec, new TextWidget(parent)); break;
-    case Kind::VScrollBar: element = std::make_unique<ScrollBar>(*this, spec, new QScrollBar(Qt::Vertical, parent)); break;
-    case Kind::Timer: element = std::make_unique<Timer>(*this, spec); break;
+    case Kind::TextBox:
+        element = std::make_unique<TextBox>(*this, spec, new TextWidget(parent));
+        break;
+    case Kind::VScrollBar:
+        element = std::make_unique<ScrollBar>(*this, spec, new QScrollBar(Qt::Vertical, parent));
+        break;
+    case Kind::Timer:
+        element = std::make_unique<Timer>(*this, spec);
+        break;
     }
 
     Element& result = *element;
@@ -174,10 +193,30 @@ void Form::orderTabs() {
     for (const auto& e : m_elements)
         if (e->widget() && e->spec().tabIndex >= 0)
             ordered.push_back(e.get());
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const Element* a, const Element* b) { return a->spec().tabIndex < b->spec().tabIndex; });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Element* a, const Element* b) {
+        return a->spec().tabIndex < b->spec().tabIndex;
+    });
     for (size_t i = 1; i < ordered.size(); ++i)
         QWidget::setTabOrder(ordered[i - 1]->widget(), ordered[i]->widget());
+}
+
+QByteArray Form::elementList() const {
+    QByteArray out;
+    for (const auto& e : m_elements) {
+        const QWidget* w = e->widget();
+        if (!w)
+            continue;
+        const QRect place(w->mapTo(m_window.get(), QPoint(0, 0)), w->size());
+        const QJsonObject line{{QStringLiteral("name"), e->name()},
+                               {QStringLiteral("kind"), QLatin1String(kindName(e->kind()))},
+                               {QStringLiteral("x"), place.x()},
+                               {QStringLiteral("y"), place.y()},
+                               {QStringLiteral("width"), place.width()},
+                               {QStringLiteral("height"), place.height()},
+                               {QStringLiteral("visible"), w->isVisibleTo(m_window.get())}};
+        out += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    }
+    return out;
 }
 
 void Form::load(const std::function<void()>& handler) {
@@ -200,11 +239,13 @@ void Form::show() {
     // The focus starts on the first element in tab order that can take it.
     std::vector<Element*> candidates;
     for (const auto& e : m_elements)
-        if (e->widget() && e->spec().tabIndex >= 0 && e->tabStop() && e->widget()->isVisibleTo(m_window.get()))
+        if (e->widget() && e->spec().tabIndex >= 0 && e->tabStop() &&
+            e->widget()->isVisibleTo(m_window.get()))
             candidates.push_back(e.get());
-    const auto first = std::min_element(candidates.begin(), candidates.end(), [](const Element* a, const Element* b) {
-        return a->spec().tabIndex < b->spec().tabIndex;
-    });
+    const auto first =
+        std::min_element(candidates.begin(), candidates.end(), [](const Element* a, const Element* b) {
+            return a->spec().tabIndex < b->spec().tabIndex;
+        });
     if (first != candidates.end())
         (*first)->widget()->setFocus(Qt::ActiveWindowFocusReason);
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 class QWidget;
@@ -23,7 +24,7 @@ class Trace;
 struct WindowSpec {
     QString name;
     QString caption;
-    float width = 0;  // inner area, twips
+    float width = 0; // inner area, twips
     float height = 0;
     QString icon; // picture name
 };
@@ -45,18 +46,24 @@ public:
     // "lblStatus" or "cmdKeypad(3)"; throws std::out_of_range for an unknown name.
     Element& element(const QString& name) const;
     Element* find(const QString& name) const;
-    template <class T>
-    T& get(const QString& name) const {
-        return static_cast<T&>(element(name));
-    }
+    // The element as the kind the caller expects; throws std::invalid_argument, naming the
+    // element, when the table made it another kind.
+    template <class T> T& get(const QString& name) const { return as<T>(element(name)); }
     Family& family(const QString& name) const;
-    template <class T>
-    FamilyOf<T> familyOf(const QString& name) const {
-        return FamilyOf<T>(family(name));
+    template <class T> FamilyOf<T> familyOf(const QString& name) const {
+        Family& members = family(name);
+        as<T>(members.member(members.indexes().front())); // the members are copies of one kind
+        return FamilyOf<T>(members);
     }
     // Creates member `index` of a family as a copy of member 0 that starts hidden.
     Element& loadMember(const QString& familyName, int index);
     const std::vector<std::unique_ptr<Element>>& elements() const { return m_elements; }
+
+    // Every element that has a place on screen, one JSON object a line, in the table's order:
+    // {"name":"cmdKeypad(3)","kind":"CommandButton","x":..,"y":..,"width":..,"height":..,
+    // "visible":true}, in pixels at the form's scale, x and y within the window's inner area.
+    // Scripts and benchmarks find an element's place here instead of working it out.
+    QByteArray elementList() const;
 
     // Delivers the window's Load event to `handler`, through the trace.
     void load(const std::function<void()>& handler);
@@ -75,6 +82,12 @@ public:
     void recordInput(const QString& element, const char* kind, const QVariant& value = {}) const;
 
 private:
+    template <class T> static T& as(Element& element) {
+        if (auto* typed = dynamic_cast<T*>(&element))
+            return *typed;
+        throw std::invalid_argument(kindMismatch(element, T::designKind).toStdString());
+    }
+    static QString kindMismatch(const Element& element, Kind expected);
     Element& create(ElementSpec spec);
     QWidget* parentFor(const QString& container) const;
     void orderTabs();

@@ -3,32 +3,33 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QKeyEvent>
-#include <QTest>
+#include <QWidget>
 
 namespace vexa::testing {
 
 void PanelTest::SetUp() {
-    m_panel = std::make_unique<Panel>(PanelSetup{
-        .clock = clock,
+    m_harness = std::make_unique<PanelHarness>(HarnessSetup{
         .player = player,
+        .clock = &clock,
         .programDir = programDir,
-        .picturesDir = QStringLiteral(VEXA_TEST_PICTURES_DIR),
-        .traceSink = [this](const QByteArray& line) { lines.push_back(QJsonDocument::fromJson(line).object()); },
+        .traceSink =
+            [this](const QByteArray& line) { lines.push_back(QJsonDocument::fromJson(line).object()); },
         .scale = panelScale,
     });
-    m_panel->start();
-    window()->activateWindow();
-    QApplication::processEvents();
 }
 
 void PanelTest::touch(const Element& element) {
-    QWidget* w = element.widget();
-    ASSERT_NE(w, nullptr) << element.name().toStdString();
-    const QPoint centre = w->mapTo(window(), w->rect().center());
-    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, centre);
+    ASSERT_NE(element.widget(), nullptr) << element.name().toStdString();
+    m_harness->touch(element);
 }
 
-void PanelTest::touch(const QString& elementName) { touch(m_panel->form().element(elementName)); }
+void PanelTest::touch(const QString& elementName) {
+    touch(m_harness->form().element(elementName));
+}
+
+void PanelTest::begin(bool english) {
+    m_harness->begin(english);
+}
 
 void typeInto(QWidget* widget, const QString& text) {
     widget->setFocus();
@@ -43,11 +44,13 @@ void typeInto(QWidget* widget, const QString& text) {
     }
 }
 
-void PanelTest::type(const QString& text) { typeInto(f().txtSuiteCode.widget(), text); }
+void PanelTest::type(const QString& text) {
+    typeInto(f().txtSuiteCode.widget(), text);
+}
 
-void PanelTest::wait(double seconds) { clock.advance(static_cast<Millis>(seconds * 1000 + 0.5)); }
-
-void PanelTest::begin(bool english) { touch(f().cmdStopScreenSaver(english ? 0 : 1)); }
+void PanelTest::wait(double seconds) {
+    clock.advance(static_cast<Millis>(seconds * 1000 + 0.5));
+}
 
 namespace {
 QString timeText(double ms) {

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "panel_harness.h"
 #include "qt_printers.h"
-#include "screen/panel.h"
 #include "sound/prompt_player.h"
-#include "toolkit/clock.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -26,13 +25,15 @@ public:
 
 // The whole panel on a ManualClock, offscreen, its trace kept in memory. A fresh panel for
 // each test, started (Load run, window shown) and with the start-up lines already in `lines`.
+// The touches go through the harness, as in every other whole-panel run.
 class PanelTest : public ::testing::Test {
 protected:
     void SetUp() override;
 
-    FrmEntravo& f() { return m_panel->frm(); }
-    Panel& panel() { return *m_panel; }
-    QWidget* window() { return m_panel->form().window(); }
+    FrmEntravo& f() { return m_harness->frm(); }
+    Panel& panel() { return m_harness->panel(); }
+    QWidget* window() { return m_harness->window(); }
+    PanelHarness& harness() { return *m_harness; }
 
     // A real mouse click at the middle of the element's place in the window: it lands on
     // whatever is drawn on top there, exactly as a visitor's touch would.
@@ -61,7 +62,7 @@ protected:
     double panelScale = 1.0; // set in a derived fixture's constructor to draw the panel larger
 
 private:
-    std::unique_ptr<Panel> m_panel;
+    std::unique_ptr<PanelHarness> m_harness;
 };
 
 } // namespace vexa::testing

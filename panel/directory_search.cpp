@@ -1,4 +1,4 @@
-#include "screen/frm_entravo.h"
+#include "panel/frm_entravo.h"
 
 namespace vexa {
 

@@ -6,9 +6,10 @@
 // button (sometimes after a letter search) or the concierge button, and waits the whole call out
 // on a ManualClock; some visits switch the language first, some cancel the call half-way.
 #include "panel/directory.h"
-#include "panel_rig.h"
-#include "screen/frm_entravo.h"
+#include "panel/frm_entravo.h"
+#include "panel_harness.h"
 #include "sound/sdl_prompt_player.h"
+#include "trace_keeper.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,6 +22,7 @@
 
 using namespace vexa;
 using namespace vexa::reliability;
+using vexa::testing::PanelHarness;
 
 namespace {
 
@@ -47,7 +49,7 @@ struct Counts {
 
 class Visits {
 public:
-    Visits(PanelRig& rig, Counts& counts) : m_rig(rig), m_f(rig.frm()), m_counts(counts) {}
+    Visits(PanelHarness& rig, Counts& counts) : m_rig(rig), m_f(rig.frm()), m_counts(counts) {}
 
     void one() {
         if (chance(10)) {
@@ -115,7 +117,7 @@ private:
             m_rig.clock().advanceToNext();
     }
 
-    PanelRig& m_rig;
+    PanelHarness& m_rig;
     FrmEntravo& m_f;
     Counts& m_counts;
     std::mt19937 m_random{20240611};
@@ -163,7 +165,9 @@ int main(int argc, char** argv) {
     double seconds = 0;
     QStringList trend;
     {
-        PanelRig rig({.player = *player, .programDir = QStringLiteral(VEXA_PROGRAM_DIR), .traceSink = sink});
+        PanelHarness rig({.player = *player,
+                          .programDir = vexa::testing::HarnessSetup::builtProgramDir(),
+                          .traceSink = sink});
         Visits visit(rig, counts);
         QElapsedTimer elapsed;
         elapsed.start();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screen/frm_entravo.h"
-#include "screen/physical_keypad.h"
+#include "panel/frm_entravo.h"
+#include "panel/physical_keypad.h"
 #include "sound/play_prompt.h"
 #include "toolkit/form.h"
 #include "toolkit/pictures.h"
@@ -17,8 +17,8 @@ class PromptPlayer;
 struct PanelSetup {
     Clock& clock;
     PromptPlayer& player;
-    QString programDir;   // where the prompts lie
-    QString picturesDir;  // where the pictures lie
+    QString programDir;    // where the prompts lie
+    QString picturesDir;   // where the pictures lie
     Trace::Sink traceSink; // empty: no trace
     double scale = 1.0;
 };
@@ -33,6 +33,8 @@ public:
     // Runs the window's Load handler, then shows the window: on its own, or centred in the
     // widget it was given to (a kiosk's full screen).
     void start();
+    // Only the Load handler: the window made as it would be shown, but not shown.
+    void load();
 
     // The window's inner size in pixels at scale 1.
     static QSize designPixels();

@@ -2,7 +2,8 @@
 // any time: one input per call, drawn from a seeded generator, so that a seed replays a run.
 #pragma once
 
-#include "panel_rig.h"
+#include "panel_harness.h"
+#include "trace_keeper.h"
 
 #include <QList>
 #include <QString>
@@ -13,9 +14,11 @@
 
 namespace vexa::reliability {
 
+using vexa::testing::PanelHarness;
+
 class RandomVisitor {
 public:
-    RandomVisitor(PanelRig& rig, std::uint64_t seed);
+    RandomVisitor(PanelHarness& rig, std::uint64_t seed);
 
     // Acts out one input and says what it was: "touch cmdKeypad(3)", "type U+0031", "wait 1200 ms".
     QString next();
@@ -43,7 +46,7 @@ private:
     void key(Qt::Key code, const QString& text = {}, Qt::KeyboardModifiers modifiers = {});
     QWidget* codeBox();
 
-    PanelRig& m_rig;
+    PanelHarness& m_rig;
     std::mt19937_64 m_random;
     std::vector<const Element*> m_placed; // every element drawn in the window
     QList<uint> m_typing;                 // code points still to type, one per input

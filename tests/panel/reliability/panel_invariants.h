@@ -2,11 +2,14 @@
 // agrees with itself, with the panel's texts and directory, and with the timers' rules.
 #pragma once
 
-#include "panel_rig.h"
+#include "panel_harness.h"
+#include "trace_keeper.h"
 
 #include <QStringList>
 
 namespace vexa::reliability {
+
+using vexa::testing::PanelHarness;
 
 // How the language shows on the buttons that the language rewrite relabels.
 struct LanguageLook {
@@ -46,7 +49,7 @@ private:
 class PanelInvariants {
 public:
     // Takes the window's look as it was designed: call it before the first input.
-    explicit PanelInvariants(PanelRig& rig);
+    explicit PanelInvariants(PanelHarness& rig);
 
     // Every rule that does not hold now, in words; empty when all hold.
     QStringList broken();
@@ -61,7 +64,7 @@ private:
     void checkWidgetsShowElements(QStringList& out) const;
     LanguageLook lookNow(QStringList& out) const;
 
-    PanelRig& m_rig;
+    PanelHarness& m_rig;
     LanguageLook m_design;
     bool m_screensaverGone = false;
 };

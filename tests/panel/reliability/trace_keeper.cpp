@@ -1,41 +1,8 @@
-#include "panel_rig.h"
+#include "trace_keeper.h"
 
-#include <QApplication>
-#include <QTest>
-#include <QWidget>
 #include <unistd.h>
 
 namespace vexa::reliability {
-
-PanelRig::PanelRig(const RigSetup& setup)
-    : m_panel(PanelSetup{
-          .clock = m_clock,
-          .player = setup.player,
-          .programDir = setup.programDir,
-          .picturesDir = QStringLiteral(VEXA_RELIABILITY_PICTURES_DIR),
-          .traceSink = setup.traceSink,
-      }) {
-    m_panel.start();
-    window()->activateWindow(); // the keyboard focus goes only to the active window
-    QApplication::processEvents();
-}
-
-QPoint PanelRig::centreOf(const Element& element) {
-    const QWidget* w = element.widget();
-    return w->mapTo(window(), w->rect().center());
-}
-
-void PanelRig::touchAt(QPoint point) {
-    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, point);
-}
-
-bool PanelRig::reachable(const Element& element) {
-    const QWidget* w = element.widget();
-    if (!w->isVisible())
-        return false;
-    const QWidget* hit = window()->childAt(centreOf(element));
-    return hit == w || w->isAncestorOf(hit);
-}
 
 TraceKeeper::TraceKeeper(std::size_t detailInputs) : m_detailInputs(detailInputs) {}
 

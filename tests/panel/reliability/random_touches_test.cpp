@@ -2,11 +2,12 @@
 // input the panel must still be whole. VEXA_RANDOM_INPUTS and VEXA_RANDOM_SEED choose the run;
 // a broken rule (or a crash) names the seed and the input, and writes the trace so far where
 // `vexa-panel --replay FILE --fast` plays it back (VEXA_RANDOM_TRACE_DIR, else the working folder).
+#include "panel/frm_entravo.h"
+#include "panel/replay.h"
+#include "panel_harness.h"
 #include "panel_invariants.h"
-#include "panel_rig.h"
 #include "random_visitor.h"
-#include "screen/frm_entravo.h"
-#include "screen/replay.h"
+#include "trace_keeper.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -104,7 +105,7 @@ RunResult run(std::uint64_t seed, std::uint64_t count, TraceKeeper& keeper) {
         rules.see(line);
         keep(line);
     };
-    PanelRig rig({.player = player, .programDir = QStringLiteral("/opt/vexa"), .traceSink = sink});
+    PanelHarness rig({.player = player, .programDir = QStringLiteral("/opt/vexa"), .traceSink = sink});
     PanelInvariants invariants(rig);
     RandomVisitor visitor(rig, seed);
     std::deque<QString> recent; // the last inputs, for the failure message
@@ -183,7 +184,7 @@ TEST(RandomTouches, ARunPlayedBackGivesTheSameTrace) {
 
     TraceKeeper replayed;
     SilentPlayer player;
-    PanelRig again(
+    PanelHarness again(
         {.player = player, .programDir = QStringLiteral("/opt/vexa"), .traceSink = replayed.sink()});
     ASSERT_TRUE(replayFast(again.panel(), again.clock(), *recording, error)) << error.toStdString();
 

@@ -1,6 +1,6 @@
-#include "screen/replay.h"
+#include "panel/replay.h"
 
-#include "screen/panel.h"
+#include "panel/panel.h"
 
 #include <memory>
 

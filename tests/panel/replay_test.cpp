@@ -1,6 +1,6 @@
 // A recorded visit played back reproduces its trace; a broken recording is refused plainly.
 #include "panel_fixture.h"
-#include "screen/replay.h"
+#include "panel/replay.h"
 
 #include <QAbstractSlider>
 #include <QApplication>

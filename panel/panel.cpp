@@ -1,12 +1,13 @@
-#include "screen/panel.h"
+#include "panel/panel.h"
 
-#include "screen/accessibility.h"
+#include "panel/accessibility.h"
 #include "screen/layout.h"
 
 namespace vexa {
 
 Panel::Panel(const PanelSetup& setup)
-    : m_trace(setup.clock), m_pictures(setup.picturesDir), m_form(setup.clock, m_trace, m_pictures, Units{setup.scale}),
+    : m_trace(setup.clock), m_pictures(setup.picturesDir),
+      m_form(setup.clock, m_trace, m_pictures, Units{setup.scale}),
       m_prompts(m_trace, setup.player, setup.programDir) {
     m_trace.setSink(setup.traceSink);
     m_form.build(entravoWindow(), entravoLayout());
@@ -14,9 +15,13 @@ Panel::Panel(const PanelSetup& setup)
     m_keypad = std::make_unique<PhysicalKeypad>(*m_frm);
 }
 
-void Panel::start() {
+void Panel::load() {
     m_form.load([this] { m_frm->Form_Load(); });
     describeForAssistiveTechnology(*m_frm); // once every row exists
+}
+
+void Panel::start() {
+    load();
     m_form.show();
 }
 

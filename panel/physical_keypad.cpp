@@ -1,6 +1,6 @@
-#include "screen/physical_keypad.h"
+#include "panel/physical_keypad.h"
 
-#include "screen/frm_entravo.h"
+#include "panel/frm_entravo.h"
 
 #include <QApplication>
 #include <QKeyEvent>

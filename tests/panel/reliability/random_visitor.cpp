@@ -1,7 +1,7 @@
 #include "random_visitor.h"
 
 #include "panel/directory.h"
-#include "screen/frm_entravo.h"
+#include "panel/frm_entravo.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -72,7 +72,7 @@ Qt::Key keyFor(uint c) {
 
 } // namespace
 
-RandomVisitor::RandomVisitor(PanelRig& rig, std::uint64_t seed) : m_rig(rig), m_random(seed) {
+RandomVisitor::RandomVisitor(PanelHarness& rig, std::uint64_t seed) : m_rig(rig), m_random(seed) {
     for (const auto& element : rig.form().elements())
         if (element->widget())
             m_placed.push_back(element.get());

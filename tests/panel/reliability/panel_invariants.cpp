@@ -1,8 +1,8 @@
 #include "panel_invariants.h"
 
 #include "panel/directory.h"
+#include "panel/frm_entravo.h"
 #include "panel/language_texts.h"
-#include "screen/frm_entravo.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -99,7 +99,7 @@ QStringList TraceRules::takeBroken() {
     return std::exchange(m_broken, {});
 }
 
-PanelInvariants::PanelInvariants(PanelRig& rig) : m_rig(rig) {
+PanelInvariants::PanelInvariants(PanelHarness& rig) : m_rig(rig) {
     QStringList ignored;
     m_design = lookNow(ignored);
 }

@@ -1,50 +1,14 @@
-// The whole panel on a ManualClock, offscreen, for runs of many thousand inputs: the trace goes
-// where the caller says instead of piling up in memory, and touches go through the window.
 #pragma once
 
-#include "screen/panel.h"
-#include "sound/prompt_player.h"
-#include "toolkit/clock.h"
 #include "toolkit/trace.h"
 
 #include <QByteArray>
-#include <QPoint>
 #include <cstddef>
 #include <deque>
 #include <utility>
 #include <vector>
 
 namespace vexa::reliability {
-
-struct RigSetup {
-    PromptPlayer& player;
-    QString programDir;
-    Trace::Sink traceSink; // empty: no trace
-};
-
-class PanelRig {
-public:
-    // Builds and starts the panel (Load run, window shown and active).
-    explicit PanelRig(const RigSetup& setup);
-
-    Panel& panel() { return m_panel; }
-    FrmEntravo& frm() { return m_panel.frm(); }
-    Form& form() { return m_panel.form(); }
-    QWidget* window() { return m_panel.form().window(); }
-    ManualClock& clock() { return m_clock; }
-
-    // The middle of the element's place in the window, covered, hidden or not.
-    QPoint centreOf(const Element& element);
-    // A real mouse click at that point: it lands on whatever is drawn on top there.
-    void touch(const Element& element) { touchAt(centreOf(element)); }
-    void touchAt(QPoint point);
-    // True when a touch at the element's middle would reach it.
-    bool reachable(const Element& element);
-
-private:
-    ManualClock m_clock; // before the panel, which keeps a reference to it
-    Panel m_panel;
-};
 
 // Keeps enough of a long run's trace to replay it with `vexa-panel --replay FILE --fast`: every
 // line before the first input, every input line, and every line of the last `detailInputs`

@@ -1,6 +1,6 @@
-#include "screen/accessibility.h"
+#include "panel/accessibility.h"
 
-#include "screen/frm_entravo.h"
+#include "panel/frm_entravo.h"
 
 namespace vexa {
 

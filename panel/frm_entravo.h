@@ -1,0 +1,124 @@
+#pragma once
+
+#include "panel/panel_state.h"
+#include "toolkit/form.h"
+
+namespace vexa {
+
+class Prompts;
+enum class PanelText;
+enum class PanelPrompt;
+
+// The panel's window and its behaviour. The handlers are grouped by concern, each group in
+// a file of its own: start-up, code entry, the call script and the language (panel/); the
+// directory rows, the directory list and search, the screensaver and clock (screen/).
+// The elements the handlers use, each named once: its kind and its name in the element table.
+#define VEXA_FRM_ENTRAVO_ELEMENTS(X)                                                                         \
+    X(PictureBox, picScreensaver)                                                                            \
+    X(PictureBox, picHeader)                                                                                 \
+    X(Frame, fraSearchAlphaButtons)                                                                          \
+    X(PictureBox, picAlphaSearchInstructionsEnglish)                                                         \
+    X(PictureBox, picAlphaSearchInstructionsFrench)                                                          \
+    X(Frame, fraInstructions)                                                                                \
+    X(PictureBox, picInstructionsDefault)                                                                    \
+    X(PictureBox, picInstructionsDefaultFrench)                                                              \
+    X(Label, lblSystemTime)                                                                                  \
+    X(CommandButton, cmdCancel)                                                                              \
+    X(CommandButton, cmdToggleLanguage)                                                                      \
+    X(CommandButton, cmdStar)                                                                                \
+    X(TextBox, txtSuiteCode)                                                                                 \
+    X(CommandButton, cmdListAll)                                                                             \
+    X(CommandButton, cmdSearchByName)                                                                        \
+    X(Label, lblStatus)                                                                                      \
+    X(ScrollBar, VScroll1)                                                                                   \
+    X(Frame, fraDirectory)                                                                                   \
+    X(Timer, tmrClearStatusAndCode)                                                                          \
+    X(Timer, tmrResetDirectory)                                                                              \
+    X(Timer, tmrSystemTimer)                                                                                 \
+    X(Timer, tmrRingerTimer)                                                                                 \
+    X(Timer, tmrDoorOpenMessage)                                                                             \
+    X(Timer, tmrWelcomeMessage)
+#define VEXA_FRM_ENTRAVO_FAMILIES(X)                                                                         \
+    X(CommandButton, cmdStopScreenSaver)                                                                     \
+    X(CommandButton, cmdHotButton)                                                                           \
+    X(CommandButton, cmdSearchAlpha)                                                                         \
+    X(CommandButton, cmdKeypad)                                                                              \
+    X(Label, lblName)                                                                                        \
+    X(CommandButton, cmdCall)
+
+class FrmEntravo : public PanelState {
+public:
+    FrmEntravo(Form& form, Prompts& prompts);
+
+    Form& form() const { return m_form; }
+
+    // Start-up (startup.cpp)
+    void Form_Load();
+
+    // Code entry (code_entry.cpp)
+    void cmdKeypad_Click(int Index);
+    void cmdStar_Click();
+    void cmdHotButton_Click(int Index);
+    void cmdCancel_Click();
+    void txtSuiteCode_Change();
+
+    // The call script and the timed returns to idle (call_script.cpp)
+    void tmrRingerTimer_Timer();
+    void tmrWelcomeMessage_Timer();
+    void tmrDoorOpenMessage_Timer();
+    void tmrResetDirectory_Timer();
+    void tmrClearStatusAndCode_Timer();
+
+    // Language (language.cpp)
+    void cmdToggleLanguage_Click();
+
+    // Directory list, search and selection (directory_search.cpp)
+    void cmdCall_Click(int Index);
+    void lblName_Click(int Index);
+    void cmdSearchAlpha_Click(int Index);
+    void cmdListAll_Click();
+    void cmdSearchByName_Click();
+    void VScroll1_Change();
+
+    // Screensaver, clock and focus (screensaver_clock.cpp)
+    void cmdStopScreenSaver_Click(int Index);
+    void tmrSystemTimer_Timer();
+    void VScroll1_GotFocus();
+
+private:
+    void wireHandlers();
+
+    void PressKey(int Index);
+    void PressHotButton(int Index);
+    void ToggleLanguage();
+    void ApplyLanguage();
+    void RewriteForLanguage();
+    // Sets the status line to `text` in the current language.
+    void ShowStatus(PanelText text);
+    void ShowAllResidents();
+    void HideAllResidents();
+    void ClearHighlights();
+    void HighlightResident(int row);
+    void SearchByLetter(const QString& letterText);
+    void DialResident(int row);
+    void StopScreenSaver(int choice);
+    QString TimeText() const;
+    void PlayPrompt(const QString& name);
+    void PlayPrompt(PanelPrompt prompt);
+
+public:
+    // The window's elements, bound by name from the element table once, when the window is
+    // made; a name missing from the table, or of another kind, stops the panel there.
+#define VEXA_DECLARE_ELEMENT(Kind, name) Kind& name;
+#define VEXA_DECLARE_FAMILY(Kind, name) FamilyOf<Kind> name;
+    VEXA_FRM_ENTRAVO_ELEMENTS(VEXA_DECLARE_ELEMENT)
+    VEXA_FRM_ENTRAVO_FAMILIES(VEXA_DECLARE_FAMILY)
+#undef VEXA_DECLARE_ELEMENT
+#undef VEXA_DECLARE_FAMILY
+
+private:
+    Form& m_form;
+    Prompts& m_prompts;
+};
+
+} // namespace vexa

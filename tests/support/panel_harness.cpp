@@ -1,0 +1,68 @@
+#include "panel_harness.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <stdexcept>
+
+namespace vexa::testing {
+
+QString HarnessSetup::sourcePicturesDir() {
+    return QStringLiteral(VEXA_SOURCE_PICTURES_DIR);
+}
+
+QString HarnessSetup::builtProgramDir() {
+    return QStringLiteral(VEXA_BUILD_DIR);
+}
+
+PanelHarness::PanelHarness(const HarnessSetup& setup)
+    : m_ownClock(setup.clock ? nullptr : std::make_unique<ManualClock>()) {
+    m_panel = std::make_unique<Panel>(PanelSetup{
+        .clock = setup.clock ? *setup.clock : *m_ownClock,
+        .player = setup.player,
+        .programDir = setup.programDir,
+        .picturesDir = setup.picturesDir,
+        .traceSink = setup.traceSink,
+        .scale = setup.scale,
+    });
+    m_panel->start();
+    window()->activateWindow(); // the keyboard focus goes only to the active window
+    QApplication::processEvents();
+}
+
+PanelHarness::~PanelHarness() = default;
+
+ManualClock& PanelHarness::clock() {
+    if (!m_ownClock)
+        throw std::logic_error("this harness runs on its caller's clock");
+    return *m_ownClock;
+}
+
+QPoint PanelHarness::centreOf(const Element& element) {
+    const QWidget* w = element.widget();
+    if (!w)
+        throw std::invalid_argument("element " + element.name().toStdString() + " has no place on screen");
+    return w->mapTo(window(), w->rect().center());
+}
+
+void PanelHarness::touch(const QString& elementName) {
+    touch(form().element(elementName));
+}
+
+void PanelHarness::touchAt(QPoint point) {
+    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, point);
+}
+
+void PanelHarness::begin(bool english) {
+    touch(frm().cmdStopScreenSaver(english ? 0 : 1));
+}
+
+bool PanelHarness::reachable(const Element& element) {
+    const QWidget* w = element.widget();
+    if (!w->isVisible())
+        return false;
+    const QWidget* hit = window()->childAt(centreOf(element));
+    return hit == w || w->isAncestorOf(hit);
+}
+
+} // namespace vexa::testing
