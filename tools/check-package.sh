@@ -1,34 +1,221 @@
 #!/usr/bin/env bash
-# Builds the .deb, installs it (as root), and starts the installed panel twice: offscreen, and
-# full screen under the cage kiosk compositor with its headless backend, as a lobby would.
+# Builds the .deb and checks it as a lobby would get it, as root: its contents and their modes,
+# also when built under umask 000; lintian; the hardening of the program; the manual page
+# against --help; the kiosk unit (systemd-analyze verify, and its exposure score); and the
+# installed panel started under the unit's limits, offscreen and as the unit starts it under
+# the cage kiosk compositor, where it must say it is ready and feed the watchdog.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+umask 022
+started=$SECONDS
 
-[ "$(id -u)" -eq 0 ] || { echo "check-package: run as root (it installs the package)" >&2; exit 1; }
+fail() {
+  echo "check-package: $*" >&2
+  exit 1
+}
+[ "$(id -u)" -eq 0 ] || fail "run as root (it installs the package)"
 
-cmake --preset release >/dev/null
-cmake --build --preset release --target vexa-panel
-(cd build/release && cpack -G DEB >/dev/null)
-deb=$(ls -t build/release/vexa-panel_*.deb | head -1)
-apt-get install -y -qq --reinstall "./$deb" >/dev/null
-echo "installed $deb"
+build=${VEXA_PACKAGE_BUILD:-build/release} # the release preset's folder, unless told another
+work=$(mktemp -d) # root's: the logs and the package built under umask 000
+notify=""
+trap 'rm -rf "$work" "$notify"' EXIT
 
-export SDL_AUDIODRIVER=dummy
-QT_QPA_PLATFORM=offscreen timeout 60 vexa-panel --quit-after-first-frame
+# Builds the program and the package's documents under the given umask, making again the
+# outputs whose modes it decides, and, given a folder, packs them there.
+package() {
+  local mask=$1 into=${2:-} log="$work/package-$1.log"
+  (
+    umask "$mask"
+    rm -f "$build/vexa-panel" "$build"/packaging/*.gz
+    cmake --build "$build" --target vexa-panel vexa_package_docs
+    if [ -n "$into" ]; then
+      rm -f "$into"/vexa-panel_*.deb
+      cpack -G DEB -B "$into" --config "$build/CPackConfig.cmake"
+    fi
+  ) >"$log" 2>&1 || fail "building the package under umask $mask:"$'\n'"$(cat "$log")"
+  [ -z "$into" ] || ls "$into"/vexa-panel_*.deb
+}
+
+# Every entry of the package belongs to root and no one else can write it (links aside).
+check_modes() {
+  local deb=$1 bad
+  bad=$(dpkg-deb -c "$deb" | awk '$1 !~ /^l/ && (substr($1, 6, 1) == "w" || substr($1, 9, 1) == "w" || $2 != "root/root")')
+  [ -z "$bad" ] || fail "$deb: entries writable by others than root:"$'\n'"$bad"
+}
+
+# Debian's hardening, read off the program: a position-independent executable, full RELRO,
+# stack canaries, fortified C library calls, no symbol table.
+check_hardening() {
+  local program=$1 header segments dynamic symbols sections
+  # Read whole first: grep -q leaving a pipe early would fail the pipe (pipefail).
+  header=$(readelf -hW "$program")
+  segments=$(readelf -lW "$program")
+  dynamic=$(readelf -dW "$program")
+  symbols=$(readelf --dyn-syms -W "$program")
+  sections=$(readelf -SW "$program")
+  grep -q 'Type:.*DYN' <<<"$header" || fail "$program: not a position-independent executable"
+  grep -q 'GNU_RELRO' <<<"$segments" || fail "$program: no RELRO segment"
+  grep -Eq 'BIND_NOW|FLAGS_1.* NOW' <<<"$dynamic" || fail "$program: not bound at load (no BIND_NOW)"
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program: no stack protector"
+  grep -v '__stack_chk_fail' <<<"$symbols" | grep -Ec ' __[a-z_]+_chk@' >/dev/null ||
+    fail "$program: no fortified C library calls (_FORTIFY_SOURCE)"
+  ! grep -q '\.symtab' <<<"$sections" || fail "$program: not stripped"
+}
+
+# Runs a command as nobody under what the kiosk unit imposes that a tool can impose without
+# systemd: no new privileges and no capabilities (NoNewPrivileges, CapabilityBoundingSet), a
+# user namespace mapping its own user only (PrivateUsers), a network, IPC and host name of its
+# own (where the unit denies IP sockets), the whole system read-only (ProtectSystem=strict),
+# empty read-only homes (ProtectHome=tmpfs), a private /tmp, and a /proc with its own
+# processes and nothing else (ProtectProc=invisible, ProcSubset=pid). The runtime and cache
+# folders are private ones, as logind's and the unit's are. Not imposed here: the system call
+# filter, the address families and the device policy.
+sandboxed() {
+  # shellcheck disable=SC2016 # the inner shell expands them
+  timeout -k 5 60 unshare --mount --pid --fork --kill-child --net --ipc --uts -- bash -euc '
+    mount --make-rprivate /
+    mount -t proc -o nosuid,nodev,noexec,hidepid=invisible,subset=pid proc /proc
+    mount -t tmpfs -o nosuid,nodev,mode=1777 tmpfs /tmp
+    for home in /home /root; do
+      mount -t tmpfs -o ro,nosuid,nodev,mode=755 tmpfs "$home"
+    done
+    install -d -o nobody -g nogroup -m 700 /tmp/runtime /tmp/cache/vexa-panel
+    findmnt -rno TARGET | while read -r mounted; do
+      case $mounted in
+      /dev | /dev/* | /proc | /proc/* | /sys | /sys/* | /tmp) ;;
+      *) mount -o remount,bind,ro "$mounted" ;;
+      esac
+    done
+    cd /
+    exec setpriv --reuid=nobody --regid=nogroup --clear-groups --no-new-privs \
+      --bounding-set=-all --inh-caps=-all -- \
+      unshare --user --map-user=nobody --map-group=nogroup -- \
+      env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_RUNTIME_DIR=/tmp/runtime LANG=C.UTF-8 \
+      SDL_AUDIODRIVER=dummy "$@"' sandbox "$@"
+}
+
+echo "== build"
+cmake --preset release -B "$build" >/dev/null
+deb=$(package 022 "$build")
+check_modes "$deb"
+echo "built $deb"
+
+echo "== lintian"
+status=0
+report=$(lintian --no-cfg --fail-on error,warning "$deb" 2>&1) || status=$?
+report=$(grep -v 'running with root privileges' <<<"$report" || true)
+[ "$status" -eq 0 ] || fail "lintian:"$'\n'"$report"
+echo "${report:-lintian: no errors, no warnings}"
+
+echo "== changelog"
+changelog=$(dpkg-parsechangelog -l packaging/changelog -S Version)
+version=$(dpkg-deb -f "$deb" Version)
+[ "$changelog" = "$version" ] ||
+  fail "packaging/changelog's latest entry is $changelog, the package is $version: add an entry"
+echo "changelog: $version"
+
+echo "== built under umask 000"
+deb000=$(package 000 "$work/umask000")
+check_modes "$deb000"
+dpkg-deb -x "$deb000" "$work/umask000/root"
+check_hardening "$work/umask000/root/usr/lib/vexa-panel/vexa-panel"
+package 022 # the build folder's program and documents as they were, not writable by all
+echo "umask 000: no entry writable by others than root; the program hardened"
+
+echo "== install"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "./$deb" >"$work/install.log" 2>&1 ||
+  fail "installing $deb:"$'\n'"$(cat "$work/install.log")"
+program=/usr/lib/vexa-panel/vexa-panel
+check_hardening "$program"
+echo "installed $deb; $program: PIE, full RELRO, stack protector, fortified, stripped"
+
+echo "== manual page"
+# Every option --help lists is in the manual page, and the page lists no other.
+options() { grep -oE -- '--[a-z][a-z-]*[a-z]' | sort -u; }
+in_help=$(vexa-panel --help | options)
+in_page=$(zcat /usr/share/man/man1/vexa-panel.1.gz | sed 's/\\-/-/g' | options)
+[ "$in_help" = "$in_page" ] ||
+  fail "the manual page and --help name different options:"$'\n'"$(diff <(echo "$in_help") <(echo "$in_page"))"
+echo "vexa-panel(1): $(paste -sd ' ' <<<"$in_help")"
+
+echo "== kiosk unit"
+unit=/usr/share/doc/vexa-panel/examples/vexa-panel.service
+systemd-analyze verify "$unit" || fail "systemd-analyze verify $unit"
+exposure=$(systemd-analyze security --offline=true "$unit" | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+[ -n "$exposure" ] || fail "systemd-analyze security gave no exposure level for $unit"
+awk -v e="$exposure" 'BEGIN { exit !(e <= 4.0) }' || fail "$unit: exposure $exposure, above 4.0"
+echo "$unit: verified; exposure $exposure (at most 4.0)"
+
+echo "== the installed panel, offscreen, under the unit's limits"
+log="$work/offscreen.log"
+sandboxed QT_QPA_PLATFORM=offscreen vexa-panel --quit-after-first-frame >"$log" 2>&1 ||
+  fail "the panel did not start offscreen:"$'\n'"$(cat "$log")"
 echo "offscreen: first frame painted"
 
-# cage will not run as root; it runs as nobody, with a runtime directory of its own.
-runtime=$(mktemp -d)
-trap 'rm -rf "$runtime"' EXIT
-chown nobody "$runtime"
-chmod 700 "$runtime"
-log="$runtime/cage.log"
-runuser -u nobody -- env XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=1 \
-  WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy \
-  timeout 60 cage -- sh -c 'vexa-panel --kiosk --quit-after-first-frame; echo "panel exit $?"' >"$log" 2>&1 || true
-if ! grep -q "panel exit 0" "$log"; then
-  echo "check-package: the panel did not start under cage:" >&2
-  cat "$log" >&2
-  exit 1
-fi
+echo "== the unit's command, under cage, under the unit's limits"
+# What the unit starts, with its environment, on cage's headless backend; the shell between
+# cage and the panel reports the panel's exit status.
+exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
+# The unit's cache folder (CacheDirectory=, %C) is one in the sandbox's own /tmp.
+environment=$(sed -n 's/^Environment=//p' "$unit" | sed 's|%C|/tmp/cache|g')
+cage_command=${exec_start%% -- *}
+panel_command=${exec_start#* -- }
+log="$work/cage.log"
+# shellcheck disable=SC2086 # the unit's words, split as systemd splits these simple lines
+sandboxed $environment WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=1 WLR_RENDERER=pixman \
+  WLR_LIBINPUT_NO_DEVICES=1 $cage_command -- sh -c "$panel_command --quit-after-first-frame; echo \"panel exit \$?\"" \
+  >"$log" 2>&1 || true
+grep -q "panel exit 0" "$log" || fail "'$exec_start' did not start the panel:"$'\n'"$(cat "$log")"
 echo "cage: full-screen first frame painted"
+
+echo "== the service manager's view: ready, then the watchdog fed"
+# A stand-in for systemd's notification socket, in a folder of root's that the sandbox sees. It
+# reads each message's sender as systemd does, and once the sender has said READY=1 and pinged
+# the watchdog twice, it stops it; that sender must be the panel, cage's child.
+notify=$(mktemp -d -p /run vexa-panel-notify.XXXXXX)
+chmod 711 "$notify"
+log="$work/notify.log"
+listener=$(/usr/bin/python3 - "$notify/socket" "$log" <<'LISTENER'
+import os, signal, socket, struct, sys
+
+path, log = sys.argv[1], sys.argv[2]
+server = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+server.bind(path)
+os.chmod(path, 0o666)
+server.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
+server.settimeout(60)
+child = os.fork()
+if child:
+    print(child)  # bound: the check goes on while the child listens
+    sys.exit(0)
+os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
+with open(log, "w") as out:
+    ready, pings = False, 0
+    try:
+        while not (ready and pings >= 2):
+            message, ancillary, _, _ = server.recvmsg(4096, socket.CMSG_SPACE(12))
+            pid = next(struct.unpack("iII", data)[0] for level, kind, data in ancillary
+                       if level == socket.SOL_SOCKET and kind == socket.SCM_CREDENTIALS)
+            for line in message.decode().split("\n"):
+                print(f"{pid} {line}", file=out, flush=True)
+                ready = ready or line == "READY=1"
+                pings += ready and line == "WATCHDOG=1"
+        with open(f"/proc/{pid}/comm") as comm:
+            sender = comm.read().strip()
+        print(f"stopping {sender}", file=out, flush=True)
+        os.kill(pid, signal.SIGTERM)
+    except socket.timeout:
+        print("nothing more within 60 s", file=out)
+LISTENER
+)
+cage_log="$work/cage-notify.log"
+# shellcheck disable=SC2086 # as above
+sandboxed $environment WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=1 WLR_RENDERER=pixman \
+  WLR_LIBINPUT_NO_DEVICES=1 NOTIFY_SOCKET="$notify/socket" WATCHDOG_USEC=100000 \
+  $exec_start >"$cage_log" 2>&1 || true
+kill "$listener" 2>/dev/null || true
+grep -qx "stopping vexa-panel" "$log" 2>/dev/null ||
+  fail "the panel did not say READY=1 and feed the watchdog:"$'\n'"$(cat "$log" "$cage_log")"
+echo "notify: the panel, cage's child, said READY=1, then fed the watchdog"
+
+echo "check-package: passed in $((SECONDS - started)) s"
