@@ -43,8 +43,10 @@ public:
     // False when the copy could not be written; the picture is simply drawn next time.
     bool save(const QString& name, double scale, const QByteArray& key, const QImage& image) const;
 
-    // The largest copy read back: the backdrop at the panel's largest scale (8) is 192 MiB.
-    static constexpr qint64 maxPixelBytes = qint64(256) << 20;
+    // The largest copy kept and read back: the backdrop up to scale 4 (48 MiB), which covers a
+    // kiosk on a 4K screen (scale 2.9). A panel drawn larger still is drawn at every start
+    // rather than filling the user's cache with hundreds of megabytes.
+    static constexpr qint64 maxPixelBytes = qint64(64) << 20;
     static constexpr int maxSide = 16384;
 
 private:

@@ -219,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, WhatIsKept,
                                                     false},
                                            KeptCase{"small", smallSvg(), 1.0, false},
                                            KeptCase{"small_drawn_large", smallSvg(), 6.0, true},
-                                           KeptCase{"large_drawn_small", largeSvg(), 0.5, false}),
+                                           KeptCase{"large_drawn_small", largeSvg(), 0.5, false},
+                                           KeptCase{"beyond_the_largest_copy", largeSvg(), 8.0, false}),
                          [](const auto& info) { return std::string(info.param.row); });
 
 // The panel's own large pictures must be above the threshold at the panel's own size, or the
