@@ -107,7 +107,7 @@ Element::Element(Form& form, ElementSpec spec, QWidget* widget)
         return;
     m_widget->setObjectName(m_name);
     m_widget->setFocusPolicy(focusPolicy(m_spec.kind, m_tabStop));
-    m_widget->installEventFilter(&form.focusWatcher());
+    m_widget->installEventFilter(&form.elementWatcher());
     applyAll();
     m_widget->setVisible(m_spec.visible);
 }
@@ -226,6 +226,10 @@ void Element::announce() const {
     QAccessible::updateAccessibility(&event);
 }
 
+bool Element::reachable() const {
+    return m_widget && isReachable(m_widget);
+}
+
 void Element::setHandler(Event event, Handler handler) {
     m_handlers[static_cast<size_t>(event)] = std::move(handler);
 }
@@ -256,6 +260,8 @@ Label::Label(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std:
         label->setLineWidth(2);
     }
     label->onClick = [this] {
+        if (!reachable())
+            return;
         this->form().recordInput(tracedName(), "Click");
         raise(Event::Click);
     };
@@ -280,7 +286,11 @@ CommandButton::CommandButton(Form& form, ElementSpec spec, QWidget* widget)
     : Element(form, std::move(spec), widget) {
     auto* button = static_cast<ButtonWidget*>(widget);
     button->setText(m_spec.text);
+    // Every press arrives here, a screen reader's included: one that could not come from a
+    // finger is dropped.
     QObject::connect(button, &QPushButton::clicked, button, [this] {
+        if (!reachable())
+            return;
         this->form().recordInput(tracedName(), "Click");
         raise(Event::Click);
     });
@@ -302,10 +312,9 @@ bool CommandButton::replay(const QString& kind, const QVariant& value) {
 }
 
 bool CommandButton::press() {
-    auto* button = static_cast<ButtonWidget*>(widget());
-    if (!button->isVisible() || isCovered(button))
+    if (!reachable())
         return false;
-    button->click(); // through `clicked`, exactly like a touch
+    static_cast<ButtonWidget*>(widget())->click(); // through `clicked`, exactly like a touch
     return true;
 }
 
@@ -317,6 +326,11 @@ TextBox::TextBox(Form& form, ElementSpec spec, QWidget* widget) : Element(form, 
 }
 
 void TextBox::typed(const QString& text) {
+    if (!reachable()) {
+        const QSignalBlocker blocker(widget());
+        static_cast<TextWidget*>(widget())->setText(m_spec.text);
+        return;
+    }
     m_spec.text = text;
     form().recordInput(name(), "Text", text);
     raise(Event::Change);
@@ -379,6 +393,11 @@ void ScrollBar::takeUserValue(int position) {
     const int value = fromPosition(position);
     if (value == m_value)
         return;
+    if (!reachable()) {
+        const QSignalBlocker blocker(widget());
+        static_cast<QScrollBar*>(widget())->setValue(toPosition(m_value));
+        return;
+    }
     m_value = value;
     form().recordInput(name(), "Value", value);
     raise(Event::Change);

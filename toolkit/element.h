@@ -106,6 +106,10 @@ public:
     // Tells assistive technology that what the element shows has changed and should be read out.
     void announce() const;
 
+    // Whether a visitor could touch the element now (see isReachable): input that could not
+    // come from a visitor is refused, whatever way it arrives.
+    bool reachable() const;
+
     void setHandler(Event event, Handler handler);
     bool hasHandler(Event event) const;
     // Delivers an event to its handler, if any, through the trace.

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -20,19 +21,25 @@ namespace vexa {
 
 namespace {
 
-// Raises GotFocus on the element that receives the focus; a focus the visitor moved by touch
-// or by the tab key is an input of its own.
-class FocusWatcher final : public QObject {
+// Watches what reaches the elements' widgets: raises GotFocus on the element that receives the
+// focus (a focus the visitor moved by touch or by the tab key is an input of its own), and
+// keeps keys from an element a finger could not reach now. Tab still moves the focus on.
+class ElementWatcher final : public QObject {
 public:
-    explicit FocusWatcher(const Form& form) : m_form(form) {}
+    explicit ElementWatcher(const Form& form) : m_form(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::FocusIn)
+        const QEvent::Type type = event->type();
+        if (type != QEvent::FocusIn && type != QEvent::KeyPress && type != QEvent::KeyRelease)
             return false;
         Element* element = m_form.elementOf(static_cast<QWidget*>(watched));
         if (!element)
             return false;
+        if (type != QEvent::FocusIn) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            return key != Qt::Key_Tab && key != Qt::Key_Backtab && !element->reachable();
+        }
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (element->hasHandler(Event::GotFocus) &&
             (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
@@ -50,7 +57,7 @@ private:
 
 Form::Form(Clock& clock, Trace& trace, PictureStore& pictures, Units units)
     : m_clock(clock), m_trace(trace), m_pictures(pictures), m_units(units),
-      m_focusWatcher(std::make_unique<FocusWatcher>(*this)) {
+      m_elementWatcher(std::make_unique<ElementWatcher>(*this)) {
     if (QApplication::style()->name().compare(u"fusion", Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     m_palette = QApplication::style()->standardPalette();

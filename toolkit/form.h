@@ -75,7 +75,7 @@ public:
     PictureStore& pictures() const { return m_pictures; }
     const Units& units() const { return m_units; }
     const QPalette& basePalette() const { return m_palette; }
-    QObject& focusWatcher() const { return *m_focusWatcher; }
+    QObject& elementWatcher() const { return *m_elementWatcher; }
     Element* elementOf(const QWidget* widget) const { return m_byWidget.value(widget, nullptr); }
 
     // Writes a visitor's input to the trace, before the handlers it causes.
@@ -99,7 +99,7 @@ private:
     QPalette m_palette;
     QString m_windowName;
     std::unique_ptr<QWidget> m_window;
-    std::unique_ptr<QObject> m_focusWatcher;
+    std::unique_ptr<QObject> m_elementWatcher;
     std::vector<std::unique_ptr<Element>> m_elements; // declared after the window: destroyed first
     std::map<QString, Element*> m_byName;
     QHash<const QWidget*, Element*> m_byWidget;

@@ -16,7 +16,9 @@ namespace {
 constexpr std::array kinds{"Click", "Text", "Value", "Focus"};
 constexpr std::array lineTypes{"ev", "set", "prompt", "in"};
 
-bool isWhole(const QJsonValue& v) { return v.isDouble() && std::floor(v.toDouble()) == v.toDouble(); }
+bool isWhole(const QJsonValue& v) {
+    return v.isDouble() && std::floor(v.toDouble()) == v.toDouble();
+}
 
 // What is wrong with one line, or nothing.
 QString check(const QJsonObject& o, Millis previous) {
@@ -59,7 +61,8 @@ std::optional<Recording> readRecording(QIODevice& file, QString& error) {
         const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
         QString wrong;
         if (parse.error != QJsonParseError::NoError)
-            wrong = QStringLiteral("not JSON (%1 at column %2)").arg(parse.errorString()).arg(parse.offset + 1);
+            wrong =
+                QStringLiteral("not JSON (%1 at column %2)").arg(parse.errorString()).arg(parse.offset + 1);
         else if (!doc.isObject())
             wrong = QStringLiteral("not a JSON object");
         else
@@ -98,8 +101,17 @@ bool replayInput(Form& form, const RecordedInput& input, QString& error) {
         error = QStringLiteral("line %1: no element \"%2\"").arg(input.line).arg(input.element);
         return false;
     }
+    // The same rule as for a finger: what a visitor could not reach then, a replay cannot.
+    if (!element->reachable()) {
+        error = QStringLiteral("line %1: %2 is hidden or covered: a visitor could not reach it")
+                    .arg(input.line)
+                    .arg(input.element);
+        return false;
+    }
     if (!element->replay(input.kind, input.value)) {
-        error = QStringLiteral("line %1: %2 takes no %3 input like this one").arg(input.line).arg(input.element, input.kind);
+        error = QStringLiteral("line %1: %2 takes no %3 input like this one")
+                    .arg(input.line)
+                    .arg(input.element, input.kind);
         return false;
     }
     return true;

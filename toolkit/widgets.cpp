@@ -10,17 +10,22 @@
 
 namespace vexa {
 
-bool isCovered(const QWidget* widget) {
+bool isReachable(const QWidget* widget) {
+    if (!widget->isVisible())
+        return false;
     const QWidget* top = widget->window();
     const QWidget* hit = top->childAt(widget->mapTo(top, widget->rect().center()));
-    return hit != nullptr && hit != widget && !widget->isAncestorOf(hit);
+    return hit == nullptr || hit == widget || widget->isAncestorOf(hit);
 }
 
 int borderWidth(Border border, double scale) {
     switch (border) {
-    case Border::Flat: return qMax(1, qRound(scale));
-    case Border::Sunken: return qMax(2, qRound(2 * scale));
-    default: return 0;
+    case Border::Flat:
+        return qMax(1, qRound(scale));
+    case Border::Sunken:
+        return qMax(2, qRound(2 * scale));
+    default:
+        return 0;
     }
 }
 
@@ -35,7 +40,8 @@ void paintBorder(QPainter& painter, const QRect& rect, Border border) {
         break;
     case Border::Sunken: {
         // Two bevels: grey over dark at the top and left, white over light at the bottom and right.
-        const QColor shades[4] = {QColor(0x80, 0x80, 0x80), QColor(0x40, 0x40, 0x40), Qt::white, QColor(0xD4, 0xD0, 0xC8)};
+        const QColor shades[4] = {QColor(0x80, 0x80, 0x80), QColor(0x40, 0x40, 0x40), Qt::white,
+                                  QColor(0xD4, 0xD0, 0xC8)};
         for (int ring = 0; ring < 2; ++ring) {
             const QRectF b = r.adjusted(ring, ring, -ring, -ring);
             painter.setPen(shades[ring]);
@@ -53,12 +59,14 @@ void paintBorder(QPainter& painter, const QRect& rect, Border border) {
         painter.setPen(Qt::white);
         painter.drawRect(r.adjusted(1, 1, 0, 0));
         break;
-    case Border::None: break;
+    case Border::None:
+        break;
     }
     painter.restore();
 }
 
-PictureWidget::PictureWidget(QWidget* parent, PictureStore& store, QString picture, Border border, double scale)
+PictureWidget::PictureWidget(QWidget* parent, PictureStore& store, QString picture, Border border,
+                             double scale)
     : QWidget(parent), m_store(store), m_picture(std::move(picture)), m_border(border), m_scale(scale),
       m_client(new QWidget(this)) {
     setAutoFillBackground(true);
@@ -116,15 +124,17 @@ void LabelWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void LabelWidget::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click =
+        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     if (click && onClick)
         onClick();
 }
 
-ButtonWidget::ButtonWidget(QWidget* parent, PictureStore& store, QString picture, QString pressedPicture, double scale)
-    : QPushButton(parent), m_store(store), m_picture(std::move(picture)), m_pressedPicture(std::move(pressedPicture)),
-      m_scale(scale) {}
+ButtonWidget::ButtonWidget(QWidget* parent, PictureStore& store, QString picture, QString pressedPicture,
+                           double scale)
+    : QPushButton(parent), m_store(store), m_picture(std::move(picture)),
+      m_pressedPicture(std::move(pressedPicture)), m_scale(scale) {}
 
 void ButtonWidget::paintEvent(QPaintEvent* event) {
     if (m_picture.isEmpty()) {
@@ -138,25 +148,8 @@ void ButtonWidget::paintEvent(QPaintEvent* event) {
     const QString& name = isDown() && !m_pressedPicture.isEmpty() ? m_pressedPicture : m_picture;
     const QPixmap pixmap = m_store.pixmap(name, m_scale);
     if (!pixmap.isNull())
-        painter.drawPixmap(QRect(QPoint(), pixmap.size()).translated(rect().center() - pixmap.rect().center()), pixmap);
-}
-
-void ButtonWidget::keyPressEvent(QKeyEvent* event) {
-    if (isCovered(this))
-        return event->ignore();
-    QPushButton::keyPressEvent(event);
-}
-
-void ButtonWidget::keyReleaseEvent(QKeyEvent* event) {
-    if (isCovered(this))
-        return event->ignore();
-    QPushButton::keyReleaseEvent(event);
-}
-
-void TextWidget::keyPressEvent(QKeyEvent* event) {
-    if (isCovered(this))
-        return event->ignore();
-    QLineEdit::keyPressEvent(event);
+        painter.drawPixmap(
+            QRect(QPoint(), pixmap.size()).translated(rect().center() - pixmap.rect().center()), pixmap);
 }
 
 } // namespace vexa

@@ -16,9 +16,10 @@ namespace vexa {
 
 class PictureStore;
 
-// True when another element lies over the middle of `widget`, so that a touch there would
-// not reach it. Keys are refused to a covered element for the same reason.
-bool isCovered(const QWidget* widget);
+// True when a visitor's finger could reach `widget` now: it shows, and nothing else lies over
+// its middle. The one rule for every way in: touch, mouse, keys, the steel keypad,
+// accessibility actions and replays.
+bool isReachable(const QWidget* widget);
 
 // Draws the panel's three border looks.
 void paintBorder(QPainter& painter, const QRect& rect, Border border);
@@ -76,12 +77,13 @@ private:
 class ButtonWidget final : public QPushButton {
 public:
     ButtonWidget(QWidget* parent, PictureStore& store, QString picture, QString pressedPicture, double scale);
-    void setScale(double scale) { m_scale = scale; update(); }
+    void setScale(double scale) {
+        m_scale = scale;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     PictureStore& m_store;
@@ -93,9 +95,6 @@ private:
 class TextWidget final : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace vexa

@@ -1,6 +1,6 @@
 // A recorded visit played back reproduces its trace; a broken recording is refused plainly.
-#include "panel_fixture.h"
 #include "panel/replay.h"
+#include "panel_fixture.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -67,7 +67,9 @@ TEST_F(Replay, AVisitPlayedBackReproducesItsTrace) {
                  .player = replayPlayer,
                  .programDir = programDir,
                  .picturesDir = f().form().pictures().folder(),
-                 .traceSink = [&](const QByteArray& line) { replayed.push_back(QJsonDocument::fromJson(line).object()); }});
+                 .traceSink = [&](const QByteArray& line) {
+                     replayed.push_back(QJsonDocument::fromJson(line).object());
+                 }});
     again.start();
     again.form().window()->activateWindow(); // focus goes only to the active window
     QApplication::processEvents();
@@ -92,8 +94,10 @@ TEST(RecordingFile, ABrokenLineIsNamedWithWhatIsWrong) {
         {"{\"t\":9,\"ev\":\"Click\",\"set\":\"x\"}\n", "line 1: a line needs exactly one of"},
         {"{\"t\":9,\"in\":\"Poke\",\"el\":\"cmdStar\"}\n", "line 1: unknown input \"Poke\""},
         {"{\"t\":9,\"in\":\"Click\"}\n", "line 1: an input needs the element's name"},
-        {"{\"t\":9,\"in\":\"Text\",\"el\":\"txtSuiteCode\",\"v\":12}\n", "line 1: a Text input needs the text as a string"},
-        {"{\"t\":9,\"in\":\"Value\",\"el\":\"VScroll1\",\"v\":\"-100\"}\n", "line 1: a Value input needs a whole number"},
+        {"{\"t\":9,\"in\":\"Text\",\"el\":\"txtSuiteCode\",\"v\":12}\n",
+         "line 1: a Text input needs the text as a string"},
+        {"{\"t\":9,\"in\":\"Value\",\"el\":\"VScroll1\",\"v\":\"-100\"}\n",
+         "line 1: a Value input needs a whole number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -103,23 +107,59 @@ TEST(RecordingFile, ABrokenLineIsNamedWithWhatIsWrong) {
     }
 }
 
+// A replay stops at the first input its element cannot take, or that a visitor's finger could
+// not have given at that moment: the same rule as for a touch.
 TEST_F(Replay, AnInputTheWindowCannotTakeStopsTheReplay) {
+    constexpr auto english = R"x({"t":1,"in":"Click","el":"cmdStopScreenSaver(0)"})x";
     const struct {
-        const char* line;
+        const char* name;
+        std::vector<const char*> lines; // after the Load line; the last one is refused
         const char* error;
     } cases[] = {
-        {R"x({"t":5,"in":"Click","el":"cmdNowhere(3)"})x", "line 2: no element \"cmdNowhere(3)\""},
-        {R"({"t":5,"in":"Text","el":"cmdStar","v":"12"})", "line 2: cmdStar takes no Text input"},
-        {R"({"t":5,"in":"Value","el":"VScroll1","v":-9000})", "line 2: VScroll1 takes no Value input"},
-        {R"({"t":5,"in":"Focus","el":"lblStatus"})", "line 2: lblStatus takes no Focus input"},
+        {"an unknown element",
+         {R"x({"t":5,"in":"Click","el":"cmdNowhere(3)"})x"},
+         "no element \"cmdNowhere(3)\""},
+        {"text into a button",
+         {english, R"x({"t":5,"in":"Text","el":"cmdStar","v":"12"})x"},
+         "cmdStar takes no Text input"},
+        {"a value off the bar",
+         {english, R"x({"t":5,"in":"Value","el":"VScroll1","v":-9000})x"},
+         "VScroll1 takes no Value input"},
+        {"focus on a label",
+         {english, R"x({"t":5,"in":"Focus","el":"lblStatus"})x"},
+         "lblStatus takes no Focus input"},
+        {"the concierge under the welcome screen",
+         {R"x({"t":5,"in":"Click","el":"cmdHotButton(0)"})x"},
+         "cmdHotButton(0) is hidden or covered"},
+        {"a key under the welcome screen",
+         {R"x({"t":5,"in":"Click","el":"cmdKeypad(1)"})x"},
+         "cmdKeypad(1) is hidden or covered"},
+        {"the language button under the letter pane",
+         {english, R"x({"t":2,"in":"Click","el":"cmdSearchByName"})x",
+          R"x({"t":5,"in":"Click","el":"cmdToggleLanguage"})x"},
+         "cmdToggleLanguage is hidden or covered"},
+        {"a Call button a letter search hid",
+         {english, R"x({"t":2,"in":"Click","el":"cmdSearchByName"})x",
+          R"x({"t":3,"in":"Click","el":"cmdSearchAlpha(5)"})x",
+          R"x({"t":5,"in":"Click","el":"cmdCall(4)"})x"},
+         "cmdCall(4) is hidden or covered"},
+        {"text into the covered code box",
+         {R"x({"t":5,"in":"Text","el":"txtSuiteCode","v":"1301"})x"},
+         "txtSuiteCode is hidden or covered"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.name);
+        SetUp(); // a fresh panel behind its welcome screen
+        QByteArray file("{\"t\":0,\"ev\":\"Load\",\"el\":\"frmEntravo\"}\n");
+        for (const char* line : c.lines)
+            file += QByteArray(line) + '\n';
         QString error;
-        const auto recording = read(QByteArray("{\"t\":0,\"ev\":\"Load\",\"el\":\"frmEntravo\"}\n") + c.line, error);
+        const auto recording = read(file, error);
         ASSERT_TRUE(recording) << error.toStdString();
         EXPECT_FALSE(replayFast(panel(), clock, *recording, error));
-        EXPECT_TRUE(error.startsWith(QLatin1String(c.error))) << error.toStdString();
+        const QString want =
+            QStringLiteral("line %1: %2").arg(c.lines.size() + 1).arg(QLatin1String(c.error));
+        EXPECT_TRUE(error.startsWith(want)) << error.toStdString() << "\nwanted: " << want.toStdString();
     }
 }
 
