@@ -2,7 +2,7 @@
 #include "panel/panel.h"
 #include "panel/replay.h"
 #include "service_notify.h"
-#include "sound/sdl_prompt_player.h"
+#include "sound/sound_module.h"
 #include "toolkit/kiosk_host.h"
 #include "toolkit/clock.h"
 
@@ -205,10 +205,11 @@ int main(int argc, char** argv) {
     else
         clockHolder = std::make_unique<vexa::QtClock>();
     vexa::Clock& clock = *clockHolder;
-    vexa::SdlPromptPlayer sdlPlayer; // opens its device after the first frame, below
+    const QString programDir = vexa::Prompts::executableDir();
+    // Loads SDL and opens its device after the first frame, below.
+    vexa::SoundModulePlayer sdlPlayer(vexa::SoundModulePlayer::modulePathIn(programDir));
     vexa::SilentPlayer silentPlayer;
     vexa::PromptPlayer& player = options.fast ? static_cast<vexa::PromptPlayer&>(silentPlayer) : sdlPlayer;
-    const QString programDir = vexa::Prompts::executableDir();
     const QString picturesDir = programDir + QStringLiteral("/pictures");
 
     // In a kiosk the panel's window stands in a full-screen host, which must outlive it.

@@ -1,3 +1,4 @@
+#include "scoped_env.h"
 #include "sound/sdl_prompt_player.h"
 #include "wav_files.h"
 
@@ -41,20 +42,6 @@ int lines(const std::string& text, const std::string& start) {
         n += at == 0 || text[at - 1] == '\n';
     return n;
 }
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnv() { had_ ? qputenv(name_, old_) : qunsetenv(name_); }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 class PlayerTest : public testing::Test {
 protected:
@@ -220,6 +207,10 @@ void settles(std::function<void()> wait, const std::string& what) {
     }
 }
 
+void PrintTo(const BadPrompt& prompt, std::ostream* out) {
+    *out << prompt.name;
+}
+
 class UnplayableFile : public PlayerOnDisk, public testing::WithParamInterface<BadPrompt> {};
 
 TEST_P(UnplayableFile, SoundsTheChimeNamesTheFileOnceAndTheNextPromptStillPlays) {
@@ -264,6 +255,7 @@ TEST_F(PlayerTest, ClosesAtOnceAfterEveryKindOfBadPrompt) {
     EXPECT_EQ(lines(err, "vexa-panel: cannot play"), int(std::size(kBadPrompts))) << err;
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 std::size_t virtualBytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -273,6 +265,7 @@ std::size_t virtualBytes() {
             return line.mid(7).trimmed().split(' ').first().toULongLong() * 1024;
     return 0;
 }
+#endif
 
 // A prompt within the size limit, on a panel short of memory, fails like any bad file instead
 // of ending the panel. Run in a child process whose address space is then capped; the sanitizers
@@ -370,10 +363,7 @@ TEST_F(PlayerTest, WithoutAnAudioDeviceSaysSoOnceAndGoesOnSilently) {
 class DefaultDriver : public PlayerTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(DefaultDriver, ThePanelAloneSpeaksOfAMissingSoundCard) {
-    const bool unset = std::string(GetParam()).empty();
-    const bool hadDriver = qEnvironmentVariableIsSet("SDL_AUDIODRIVER");
-    const QByteArray oldDriver = qgetenv("SDL_AUDIODRIVER");
-    unset ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", GetParam());
+    const ScopedEnv driver("SDL_AUDIODRIVER", *GetParam() ? QByteArray(GetParam()) : QByteArray());
     testing::internal::CaptureStderr();
     {
         SdlPromptPlayer player;
@@ -382,7 +372,6 @@ TEST_P(DefaultDriver, ThePanelAloneSpeaksOfAMissingSoundCard) {
         player.waitIdle();
     }
     const std::string err = testing::internal::GetCapturedStderr();
-    hadDriver ? qputenv("SDL_AUDIODRIVER", oldDriver) : qunsetenv("SDL_AUDIODRIVER");
 
     const int panelLines = lines(err, "vexa-panel: no audio device");
     EXPECT_LE(panelLines, 1) << err;

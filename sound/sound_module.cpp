@@ -1,0 +1,61 @@
+#include "sound/sound_module.h"
+
+#include <QFile>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <exception>
+
+namespace vexa {
+namespace {
+
+constexpr char kEntry[] = "vexa_sound_open_player_1";
+
+} // namespace
+
+SoundModulePlayer::SoundModulePlayer(QString modulePath) : m_modulePath(std::move(modulePath)) {}
+
+// The module stays loaded to the end: unloading SDL and what it loaded would only risk its exit
+// handlers finding their code gone.
+SoundModulePlayer::~SoundModulePlayer() = default;
+
+QString SoundModulePlayer::modulePathIn(const QString& folder) {
+    return folder + QStringLiteral("/" VEXA_SOUND_MODULE_FILE);
+}
+
+void SoundModulePlayer::open() {
+    if (m_opened)
+        return;
+    m_opened = true;
+    const auto goSilent = [](const char* why) {
+        std::fprintf(stderr, "vexa-panel: cannot load the sound module (%s); the panel goes on silently.\n",
+                     why);
+    };
+    void* module = dlopen(QFile::encodeName(m_modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        goSilent(dlerror());
+        return;
+    }
+    const auto entry = reinterpret_cast<decltype(&vexa_sound_open_player_1)>(dlsym(module, kEntry));
+    if (!entry) {
+        const QByteArray why =
+            QFile::encodeName(m_modulePath) + " has no " + kEntry + ": not this panel's module";
+        dlclose(module);
+        goSilent(why.constData());
+        return;
+    }
+    try {
+        m_player.reset(entry());
+    } catch (const std::exception& e) {
+        goSilent(e.what());
+    }
+}
+
+void SoundModulePlayer::play(const QString& path) {
+    open();
+    if (m_player)
+        m_player->play(path);
+}
+
+} // namespace vexa
