@@ -14,7 +14,7 @@ log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 
 echo "vexa-bench: building in $build (release)" >&2
-if ! { cmake --preset release -S "$root" -B "$build" -DVEXA_BENCH=ON -DBUILD_TESTING=OFF &&
+if ! { cmake --preset release -S "$root" -B "$build" -DVEXA_DEV_TARGETS=ON -DVEXA_BENCH=ON -DBUILD_TESTING=OFF &&
        cmake --build "$build" --target vexa_bench; } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
