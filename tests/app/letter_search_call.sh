@@ -14,6 +14,7 @@ skip() {
     exit 77
 }
 command -v Xvfb >/dev/null || skip "Xvfb is not installed"
+command -v xauth >/dev/null || skip "xauth is not installed"
 command -v xdotool >/dev/null || skip "xdotool is not installed"
 command -v timeout >/dev/null || skip "timeout is not installed"
 [ -x "$panel" ] || {
@@ -56,15 +57,14 @@ within() {
 
 traced() { grep -qF -- "$1" "$work/trace"; }
 
-# Xvfb picks a free display itself and writes its number once it accepts clients. Both
-# programs are bounded by `timeout`, so that nothing outlives the test even if it is killed.
-timeout 120 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-within 15 test -s "$work/display" || {
-    cat "$work/xvfb.log"
-    fail "Xvfb did not start"
-}
-export DISPLAY=":$(head -n 1 "$work/display")"
+# Both programs are bounded by `timeout`, so that nothing outlives the test even if it is killed.
+# shellcheck source=tests/app/xvfb.sh
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb "$work" || fail "Xvfb did not start"
+
+# Where each element stands, as the program itself places it (one JSON object a line).
+QT_QPA_PLATFORM=offscreen QT_ENABLE_HIGHDPI_SCALING=0 "$panel" --list-elements >"$work/elements" 2>/dev/null ||
+    fail "--list-elements failed"
 
 # One pixel is 15 twips: the panel at scale 1, no desktop scaling, no sound device.
 QT_QPA_PLATFORM=xcb QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1 SDL_AUDIODRIVER=dummy \
@@ -81,24 +81,31 @@ within 30 find_window || fail "the window \"Vexa Panel Demo\" did not appear"
 eval "$(timeout 5 xdotool getwindowgeometry --shell "$wid")"
 [ "${WIDTH:-}" = 1025 ] && [ "${HEIGHT:-}" = 749 ] || fail "the window is ${WIDTH:-?}x${HEIGHT:-?}, not 1025x749"
 
-# Touches the middle of an element, given in twips from the window's top-left corner, and
-# waits until the panel has taken it as a click on that element.
-touch() {
-    local name=$1 x=$(($2 / 15)) y=$(($3 / 15))
-    timeout 5 xdotool mousemove --window "$wid" "$x" "$y" click 1 || fail "xdotool could not click at $x,$y"
-    within 10 traced "\"in\":\"Click\",\"el\":\"$name\"" || fail "the touch at $x,$y did not reach $name"
+# The middle of an element, in pixels from the window's inner top-left corner: "X Y".
+middle() {
+    python3 -c 'import json, sys
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    if e["name"] == sys.argv[2]:
+        print(e["x"] + e["width"] // 2, e["y"] + e["height"] // 2)' "$work/elements" "$1"
 }
 
-# The screensaver (1740, 1140; a 1-pixel border) and its "English" button (720, 4500, 3255 x 1515).
-touch "cmdStopScreenSaver(0)" $((1740 + 15 + 720 + 3255 / 2)) $((1140 + 15 + 4500 + 1515 / 2))
-# fraSearch (1740, 8640) and "Search By Name" in it (3780, 180, 4485 x 705).
-touch "cmdSearchByName" $((1740 + 3780 + 4485 / 2)) $((8640 + 180 + 705 / 2))
-# The letter pane (10260, 2640); "F" is letter 5: column 2, row 1 (2160, 2640, 945 x 495).
-touch "cmdSearchAlpha(5)" $((10260 + 2160 + 945 / 2)) $((2640 + 2640 + 495 / 2))
+# Touches the middle of an element and waits until the panel has taken it as a click on it.
+touch() {
+    local name=$1 at
+    at=$(middle "$name")
+    [ -n "$at" ] || fail "no element $name in --list-elements"
+    # shellcheck disable=SC2086 # "X Y": two words
+    timeout 5 xdotool mousemove --window "$wid" $at click 1 || fail "xdotool could not click at $at"
+    within 10 traced "\"in\":\"Click\",\"el\":\"$name\"" || fail "the touch at $at did not reach $name"
+}
+
+touch "cmdStopScreenSaver(0)"
+touch "cmdSearchByName"
+touch "cmdSearchAlpha(5)" # "F"
 traced '"set":"lblName(1).Caption","v":" 1301 Folland, Vera"' || fail "row 1 does not show Folland after \"F\""
-# The directory (1740, 2580), its rows' frame (60, and Top 120 after a search with the bar at
-# the top) and row 1's Call button (6540, 925, 765 x 675).
-touch "cmdCall(1)" $((1740 + 60 + 6540 + 765 / 2)) $((2580 + 120 + 925 + 675 / 2))
+# After a search the rows stand a few pixels lower than at start, still well inside the button.
+touch "cmdCall(1)"
 
 # After the touch on row 1's Call button: the code, the status line, the prompt, in this order.
 dial_order() {

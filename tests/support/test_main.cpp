@@ -2,8 +2,9 @@
 // 96 dpi and a fixed locale, so that what the panel shows does not depend on the machine.
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLocale>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,15 +13,22 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    // Qt wants a private runtime folder, which CI (root, no session) does not have.
+    // Qt wants a private runtime folder, which CI (root, no session) does not have. A fresh one
+    // each run, made by mkdtemp: a predictable name under /tmp could be someone else's.
+    QByteArray runtime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString runtime = QDir::tempPath() + QStringLiteral("/vexa-tests-runtime-") + QString::number(getuid());
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        runtime = QDir::tempPath().toLocal8Bit() + "/vexa-tests-runtime-XXXXXX";
+        if (!::mkdtemp(runtime.data())) {
+            std::perror("vexa tests: mkdtemp");
+            return 1;
+        }
+        qputenv("XDG_RUNTIME_DIR", runtime);
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (!runtime.isEmpty())
+        QDir(QString::fromLocal8Bit(runtime)).removeRecursively();
+    return result;
 }
