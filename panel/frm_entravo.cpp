@@ -55,8 +55,10 @@ void FrmEntravo::wireHandlers() {
     for (const Indexed& f : families)
         f.family.setHandler(f.event, [this, handler = f.handler](int index) { (this->*handler)(index); });
 
-    // The keys of an access code are a secret: the box shows stars, and so does the trace.
+    // The keys of an access code are a secret: the box shows stars, and so does the trace,
+    // whether the code is pressed or typed.
     cmdKeypad.family().setMaskedWhile([this] { return blnStarMode; });
+    txtSuiteCode.setMaskedWhile([this] { return blnStarMode; });
 }
 
 void FrmEntravo::ShowStatus(PanelText text) {

@@ -14,17 +14,24 @@ CommandButton* buttonForKey(FrmEntravo& frm, int key) {
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return &frm.cmdKeypad(key - Qt::Key_0);
     switch (key) {
-    case Qt::Key_Asterisk: return &frm.cmdStar;
-    case Qt::Key_Escape: return &frm.cmdCancel;
-    default: return nullptr;
+    case Qt::Key_Asterisk:
+        return &frm.cmdStar;
+    case Qt::Key_Escape:
+        return &frm.cmdCancel;
+    default:
+        return nullptr;
     }
 }
 
 } // namespace
 
-PhysicalKeypad::PhysicalKeypad(FrmEntravo& frm) : m_frm(frm) { qApp->installEventFilter(this); }
+PhysicalKeypad::PhysicalKeypad(FrmEntravo& frm) : m_frm(frm) {
+    qApp->installEventFilter(this);
+}
 
-PhysicalKeypad::~PhysicalKeypad() { qApp->removeEventFilter(this); }
+PhysicalKeypad::~PhysicalKeypad() {
+    qApp->removeEventFilter(this);
+}
 
 bool PhysicalKeypad::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
@@ -33,13 +40,11 @@ bool PhysicalKeypad::eventFilter(QObject* watched, QEvent* event) {
     auto* receiver = static_cast<QWidget*>(watched);
     if (receiver != window && !window->isAncestorOf(receiver))
         return false;
-    if (QApplication::focusWidget() == m_frm.txtSuiteCode.widget())
-        return false; // typed into the box
     const auto* key = static_cast<QKeyEvent*>(event);
     CommandButton* button = buttonForKey(m_frm, key->key());
     if (!button || key->isAutoRepeat())
         return button != nullptr; // a held key presses once
-    button->press(); // refused, like a touch, when the button is covered
+    button->press();              // refused, like a touch, when the button is covered
     return true;
 }
 

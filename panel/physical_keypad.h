@@ -6,9 +6,9 @@ namespace vexa {
 
 class FrmEntravo;
 
-// A steel keypad wired as a USB keyboard: while the code box does not have the keyboard
-// focus, the digit keys (top row or numeric pad), "*" and Escape press the keypad column's
-// buttons, exactly as touches would.
+// A steel keypad wired as a USB keyboard: the digit keys (top row or numeric pad), "*" and
+// Escape press the keypad column's buttons, exactly as touches would, wherever the keyboard
+// focus is (a visitor who touched the code box leaves it there).
 class PhysicalKeypad final : public QObject {
 public:
     explicit PhysicalKeypad(FrmEntravo& frm);

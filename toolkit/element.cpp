@@ -332,7 +332,8 @@ void TextBox::typed(const QString& text) {
         return;
     }
     m_spec.text = text;
-    form().recordInput(name(), "Text", text);
+    const bool masked = m_masked && m_masked();
+    form().recordInput(name(), "Text", masked ? QString(text.toUcs4().size(), u'*') : text);
     raise(Event::Change);
 }
 

@@ -194,10 +194,14 @@ public:
     const QString& text() const { return m_spec.text; }
     // Always raises Change, inside this call, also when the text does not change.
     void setText(const QString& text);
+    // While `condition` holds, text a visitor types is traced as one star a character: for
+    // the characters of an access code.
+    void setMaskedWhile(std::function<bool()> condition) { m_masked = std::move(condition); }
     bool replay(const QString& kind, const QVariant& value) override;
 
 private:
     void typed(const QString& text);
+    std::function<bool()> m_masked;
 };
 
 class ScrollBar final : public Element {

@@ -17,14 +17,10 @@ struct ScaledCase {
 };
 
 const ScaledCase scaledCases[] = {
-    {1.5, "picScreensaver", {174, 114, 1202, 920}},
-    {1.5, "cmdKeypad(5)", {117, 342, 110, 62}},
-    {1.5, "lblName(11)", {9, 778, 641, 67}},
-    {1.5, "cmdSearchAlpha(25)", {114, 600, 101, 50}},
-    {2.0, "picScreensaver", {232, 152, 1602, 1226}},
-    {2.0, "cmdKeypad(5)", {156, 456, 146, 82}},
-    {2.0, "lblName(11)", {12, 1037, 854, 90}},
-    {2.0, "txtSuiteCode", {8, 232, 446, 120}},
+    {1.5, "picScreensaver", {174, 114, 1202, 920}},  {1.5, "cmdKeypad(5)", {117, 342, 110, 62}},
+    {1.5, "lblName(11)", {9, 778, 641, 67}},         {1.5, "cmdSearchAlpha(25)", {114, 600, 101, 50}},
+    {2.0, "picScreensaver", {232, 152, 1602, 1226}}, {2.0, "cmdKeypad(5)", {156, 456, 146, 82}},
+    {2.0, "lblName(11)", {12, 1037, 854, 90}},       {2.0, "txtSuiteCode", {8, 232, 446, 120}},
 };
 
 class Scaled : public PanelTest, public ::testing::WithParamInterface<double> {
@@ -109,11 +105,37 @@ TEST_F(PhysicalKeys, DoNothingWhereATouchCouldNot) {
     EXPECT_TRUE(f().varDialedCode.isEmpty());
 }
 
-TEST_F(PhysicalKeys, AreTypedWhenTheCodeBoxHasTheFocus) {
+// A visitor who touched the code box leaves it the keyboard focus; the steel keypad must still
+// work the panel's keys, with their tones, and an access code must stay a secret.
+TEST_F(PhysicalKeys, PressThePanelsKeysWhenTheCodeBoxHasTheFocus) {
     begin();
-    type("42");
-    EXPECT_EQ(f().txtSuiteCode.text(), "42");
-    EXPECT_TRUE(f().varDialedCode.isEmpty()); // typed, not pressed
+    touch(f().txtSuiteCode);
+    ASSERT_EQ(QApplication::focusWidget(), f().txtSuiteCode.widget());
+    const std::size_t from = mark();
+    press(Qt::Key_Asterisk, {}, "*");
+    for (const int digit : {4, 7, 1, 9})
+        press(Qt::Key_0 + digit, {}, QString::number(digit));
+    EXPECT_EQ(f().lblStatus.caption(), "Access Denied");
+    const QString trace = traceSince(from).join(u'\n');
+    const QString maskedKey = QStringLiteral(R"x({"el":"cmdKeypad(*)","in":"Click"})x");
+    EXPECT_TRUE(trace.contains(maskedKey)) << trace.toStdString();
+    EXPECT_FALSE(trace.contains(QLatin1String("4719"))) << trace.toStdString();
+
+    press(Qt::Key_Escape);
+    EXPECT_EQ(lastInput(), "cmdCancel");
+    press(Qt::Key_1, {}, "1");
+    EXPECT_EQ(f().varDialedCode, "1");
+}
+
+TEST_F(PhysicalKeys, TextTypedInStarModeIsMaskedInTheTrace) {
+    begin();
+    touch(f().cmdStar);
+    const std::size_t from = mark();
+    type("4719");
+    const QString trace = traceSince(from).join(u'\n');
+    const QString maskedText = QStringLiteral(R"x({"el":"txtSuiteCode","in":"Text","v":"****"})x");
+    EXPECT_TRUE(trace.contains(maskedText)) << trace.toStdString();
+    EXPECT_FALSE(trace.contains(QLatin1String("4719"))) << trace.toStdString();
 }
 
 class ScreenReader : public PanelTest {
