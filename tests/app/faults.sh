@@ -10,10 +10,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# A copy of the installed layout: the program, its prompts beside it, its pictures folder.
+# A copy of the installed layout: the program, its sound module and prompts beside it, its
+# pictures folder.
 install_copy() {
   mkdir -p "$1"
-  cp "$program" "$built"/*.wav "$1"/
+  cp "$program" "$built"/vexa-panel-sound.so "$built"/*.wav "$1"/
   cp -r "$built/pictures" "$1/"
 }
 
@@ -33,7 +34,7 @@ VISIT
 # run NAME [env...]: replays the visit offscreen in real time with the real player.
 run() {
   local name=$1; shift
-  (cd "$work/$name" && env QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy "$@" \
+  (cd "$work/$name" && env QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy XDG_CACHE_HOME="$work/cache" "$@" \
     timeout 60 ./vexa-panel --trace --replay "$work/visit.jsonl" >"$work/$name.trace" 2>"$work/$name.err")
   local status=$?
   [ $status -eq 0 ] || { cat "$work/$name.err" >&2; fail "$name: exit status $status"; }

@@ -8,6 +8,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+namespace {
+// A new folder of this run's own, made by mkdtemp; empty, with a message, when it cannot be made.
+QByteArray privateFolder(const char* what) {
+    QByteArray path = QDir::tempPath().toLocal8Bit() + "/vexa-tests-" + what + "-XXXXXX";
+    if (::mkdtemp(path.data()))
+        return path;
+    std::perror("vexa tests: mkdtemp");
+    return {};
+}
+} // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -17,18 +28,22 @@ int main(int argc, char** argv) {
     // each run, made by mkdtemp: a predictable name under /tmp could be someone else's.
     QByteArray runtime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtime = QDir::tempPath().toLocal8Bit() + "/vexa-tests-runtime-XXXXXX";
-        if (!::mkdtemp(runtime.data())) {
-            std::perror("vexa tests: mkdtemp");
+        runtime = privateFolder("runtime");
+        if (runtime.isEmpty())
             return 1;
-        }
         qputenv("XDG_RUNTIME_DIR", runtime);
     }
+    // Pictures kept drawn between starts go to this run's own cache, never the user's.
+    const QByteArray cache = privateFolder("cache");
+    if (cache.isEmpty())
+        return 1;
+    qputenv("XDG_CACHE_HOME", cache);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    if (!runtime.isEmpty())
-        QDir(QString::fromLocal8Bit(runtime)).removeRecursively();
+    for (const QByteArray& folder : {runtime, cache})
+        if (!folder.isEmpty())
+            QDir(QString::fromLocal8Bit(folder)).removeRecursively();
     return result;
 }
