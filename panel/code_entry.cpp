@@ -1,10 +1,12 @@
 #include "panel/directory.h"
-#include "panel/language_texts.h"
 #include "panel/frm_entravo.h"
+#include "panel/language_texts.h"
 
 namespace vexa {
 
-void FrmEntravo::cmdKeypad_Click(int Index) { PressKey(Index); }
+void FrmEntravo::cmdKeypad_Click(int Index) {
+    PressKey(Index);
+}
 
 void FrmEntravo::PressKey(int Index) {
     QString digitPromptName;
@@ -30,7 +32,9 @@ void FrmEntravo::cmdStar_Click() {
     blnStarMode = true;
 }
 
-void FrmEntravo::cmdHotButton_Click(int Index) { PressHotButton(Index); }
+void FrmEntravo::cmdHotButton_Click(int Index) {
+    PressHotButton(Index);
+}
 
 void FrmEntravo::PressHotButton(int Index) {
     if (Index == 0)
@@ -63,7 +67,7 @@ void FrmEntravo::txtSuiteCode_Change() {
         varDialedCode.clear();
     };
 
-    if (n == 4 && !blnStarMode) {
+    if (n == codeLength && !blnStarMode) {
         if (acceptedCodes().contains(text)) {
             if (text == u"1000")
                 blnConciergeCall = true;
@@ -80,14 +84,14 @@ void FrmEntravo::txtSuiteCode_Change() {
             emptyCode();
             startCodeClear();
         }
-    } else if (n == 4) {
+    } else if (n == codeLength) {
         ShowStatus(PanelText::AccessDenied);
         PlayPrompt(PanelPrompt::Denied);
         blnKeyToneArmed = false;
         blnStarMode = false;
         emptyCode();
         startCodeClear();
-    } else if (n > 4) {
+    } else if (n > codeLength) {
         // This outcome has no French form: it speaks and shows English in both languages.
         PlayPrompt(panelPrompt(PanelPrompt::Unlisted, true));
         lblStatus.setCaption(panelText(PanelText::WrongNumber, true));

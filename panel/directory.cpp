@@ -2,8 +2,8 @@
 
 namespace vexa {
 
-const std::array<DirectoryEntry, 12>& residents() {
-    static const std::array<DirectoryEntry, 12> table{{
+const std::array<DirectoryEntry, directoryRows>& residents() {
+    static const std::array<DirectoryEntry, directoryRows> table{{
         {" 1901", " Abrant, Lise"},
         {" 1401", " Ashby, Nolan"},
         {" 1501", " Corvo, Petra"},

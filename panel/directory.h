@@ -8,7 +8,7 @@
 namespace vexa {
 
 // The building's residents, in alphabetical order of surname.
-const std::array<DirectoryEntry, 12>& residents();
+const std::array<DirectoryEntry, directoryRows>& residents();
 
 // The four-digit codes the panel dials: the concierge and the residents' own codes.
 const QStringList& acceptedCodes();

@@ -8,7 +8,7 @@ constexpr OleColor highlighted{0x00E0E0E0};
 } // namespace
 
 void FrmEntravo::ShowAllResidents() {
-    for (int r = 0; r <= 11; ++r) {
+    for (int r = 0; r < directoryRows; ++r) {
         lblName(r).setVisible(true);
         cmdCall(r).setVisible(true);
         lblName(r).setCaption(strDirectory[r].code + strDirectory[r].name);
@@ -16,14 +16,14 @@ void FrmEntravo::ShowAllResidents() {
 }
 
 void FrmEntravo::HideAllResidents() {
-    for (int r = 0; r <= 11; ++r) {
+    for (int r = 0; r < directoryRows; ++r) {
         lblName(r).setVisible(false);
         cmdCall(r).setVisible(false);
     }
 }
 
 void FrmEntravo::ClearHighlights() {
-    for (int r = 0; r <= 11; ++r)
+    for (int r = 0; r < directoryRows; ++r)
         lblName(r).setBackColor(notHighlighted);
 }
 

@@ -7,9 +7,13 @@ void FrmEntravo::cmdCall_Click(int Index) {
     HighlightResident(Index);
 }
 
-void FrmEntravo::lblName_Click(int Index) { HighlightResident(Index); }
+void FrmEntravo::lblName_Click(int Index) {
+    HighlightResident(Index);
+}
 
-void FrmEntravo::cmdSearchAlpha_Click(int Index) { SearchByLetter(QString::number(Index)); }
+void FrmEntravo::cmdSearchAlpha_Click(int Index) {
+    SearchByLetter(QString::number(Index));
+}
 
 void FrmEntravo::cmdListAll_Click() {
     ClearHighlights();
@@ -26,7 +30,9 @@ void FrmEntravo::cmdSearchByName_Click() {
     picAlphaSearchInstructionsEnglish.setVisible(blnEnglish);
 }
 
-void FrmEntravo::VScroll1_Change() { fraDirectory.setTop(static_cast<float>(VScroll1.value())); }
+void FrmEntravo::VScroll1_Change() {
+    fraDirectory.setTop(static_cast<float>(VScroll1.value()));
+}
 
 void FrmEntravo::SearchByLetter(const QString& letterText) {
     HideAllResidents();
@@ -40,7 +46,7 @@ void FrmEntravo::SearchByLetter(const QString& letterText) {
     // name's leading space.
     const int letter = letterText.toInt() + 65;
     int n = 0;
-    for (int j = 0; j <= 11; ++j) {
+    for (int j = 0; j < directoryRows; ++j) {
         const QString& name = strDirectory[j].name;
         if (name.size() > 1 && name.at(1).unicode() == letter) {
             lblName(n).setVisible(true);

@@ -1,9 +1,11 @@
-#include "panel/language_texts.h"
 #include "panel/frm_entravo.h"
+#include "panel/language_texts.h"
 
 namespace vexa {
 
-void FrmEntravo::cmdToggleLanguage_Click() { ToggleLanguage(); }
+void FrmEntravo::cmdToggleLanguage_Click() {
+    ToggleLanguage();
+}
 
 void FrmEntravo::ToggleLanguage() {
     blnEnglish = !blnEnglish;
@@ -25,7 +27,7 @@ void FrmEntravo::RewriteForLanguage() {
     cmdCancel.setCaption(panelText(PanelText::Cancel, blnEnglish));
     ShowStatus(PanelText::Idle);
     const CallButtonLook look = callButtonLook(blnEnglish);
-    for (int r = 0; r <= 11; ++r) {
+    for (int r = 0; r < directoryRows; ++r) {
         cmdCall(r).setCaption(look.caption);
         cmdCall(r).setFontSize(look.points);
         cmdCall(r).setFontBold(look.bold);

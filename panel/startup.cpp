@@ -15,7 +15,7 @@ void FrmEntravo::Form_Load() {
     strDirectory = residents();
 
     // Each new row goes 10 twips below the one above it, label and button each after its own.
-    for (int i = 0; i <= 10; ++i) {
+    for (int i = 0; i + 1 < directoryRows; ++i) {
         m_form.loadMember("lblName", i + 1);
         lblName(i + 1).setVisible(true);
         lblName(i + 1).setTop(lblName(i).height() + lblName(i).top() + 10);
@@ -23,7 +23,7 @@ void FrmEntravo::Form_Load() {
         cmdCall(i + 1).setVisible(true);
         cmdCall(i + 1).setTop(cmdCall(i).height() + cmdCall(i).top() + 10);
     }
-    for (int i = 0; i <= 11; ++i)
+    for (int i = 0; i < directoryRows; ++i)
         lblName(i).setCaption(strDirectory[i].code + strDirectory[i].name);
 }
 
