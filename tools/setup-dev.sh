@@ -9,9 +9,9 @@ set -euo pipefail
 
 packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool imagemagick x11-utils
+  xvfb xauth xdotool imagemagick x11-utils
   at-spi2-core python3-pyatspi dbus
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   cage xwayland qt6-wayland
   dpkg-dev lintian systemd man-db python3
 )
