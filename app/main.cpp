@@ -53,14 +53,20 @@ Options readOptions(int argc, char** argv) {
                                   QStringLiteral("Exits as soon as the window's first frame is painted "
                                                  "(measures start-up)."));
     const QCommandLineOption scale(QStringLiteral("scale"),
-                                   QStringLiteral("Draws the whole panel F times larger (0.5 to 8)."),
+                                   QStringLiteral("Draws the whole panel F times larger (%1 to %2).")
+                                       .arg(vexa::smallestScale)
+                                       .arg(vexa::largestScale),
                                    QStringLiteral("F"), QStringLiteral("1"));
     const QCommandLineOption kiosk(QStringLiteral("kiosk"),
                                    QStringLiteral("Full screen on the primary screen, as large as fits, "
                                                   "no cursor, and no way for a visitor to close it."));
-    const QCommandLineOption replay(QStringLiteral("replay"),
-                                    QStringLiteral("Plays a recorded --trace back in the window, in real time."),
-                                    QStringLiteral("FILE"));
+    const QCommandLineOption replay(
+        QStringLiteral("replay"),
+        QStringLiteral("Plays a recorded --trace back in the window, in real time, "
+                       "from its first line's moment on; the panel's timers due "
+                       "in an input's millisecond run before it. A recording "
+                       "covers a week at most."),
+        QStringLiteral("FILE"));
     const QCommandLineOption fast(QStringLiteral("fast"),
                                   QStringLiteral("With --replay: offscreen, as fast as possible, writing the "
                                                  "new trace to standard output."));
@@ -91,9 +97,14 @@ Options readOptions(int argc, char** argv) {
     }
     bool scaleOk = false;
     const double scaleValue = parser.value(scale).toDouble(&scaleOk);
-    if (!scaleOk || scaleValue < 0.5 || scaleValue > 8) {
-        std::fprintf(stderr, "vexa-panel: --scale takes a number from 0.5 to 8, not '%s'.\n",
-                     qPrintable(parser.value(scale)));
+    // Written so that NaN, which compares false with everything, is refused too.
+    if (!scaleOk || !(scaleValue >= vexa::smallestScale && scaleValue <= vexa::largestScale)) {
+        std::fprintf(stderr, "vexa-panel: --scale takes a number from %g to %g, not '%s'.\n",
+                     vexa::smallestScale, vexa::largestScale, qPrintable(parser.value(scale)));
+        std::exit(2);
+    }
+    if (parser.isSet(replay) && parser.value(replay).isEmpty()) {
+        std::fputs("vexa-panel: --replay needs the name of a recorded trace, not an empty one.\n", stderr);
         std::exit(2);
     }
     if (parser.isSet(fast) && !parser.isSet(replay)) {
@@ -196,6 +207,9 @@ int main(int argc, char** argv) {
         qputenv("QT_XCB_NO_MITSHM", "1");
     qInstallMessageHandler(onQtMessage);
     QApplication app(argc, argv);
+    // The app id window lists, compositors and screen readers know the panel by: its desktop
+    // entry's name (packaging/vexa-panel.desktop).
+    QGuiApplication::setDesktopFileName(QStringLiteral("vexa-panel"));
 
     // A fast replay runs on a clock that jumps from input to input, and stays quiet.
     std::unique_ptr<vexa::Clock> clockHolder;

@@ -8,7 +8,7 @@ namespace vexa {
 
 bool replayFast(Panel& panel, ManualClock& clock, const Recording& recording, QString& error) {
     for (const RecordedInput& input : recording.inputs) {
-        clock.advance(std::max<Millis>(0, input.t - clock.now()));
+        clock.advance(std::max<Millis>(0, input.t - clock.now())); // fires what is due at t too
         if (!replayInput(panel.form(), input, error))
             return false;
     }
@@ -16,23 +16,52 @@ bool replayFast(Panel& panel, ManualClock& clock, const Recording& recording, QS
     return true;
 }
 
-void replayLive(Panel& panel, const Recording& recording, std::function<void(const QString& error)> done) {
-    Clock& clock = panel.form().clock();
-    auto finish = std::make_shared<std::function<void(const QString&)>>(std::move(done));
-    auto failed = std::make_shared<bool>(false);
-    for (const RecordedInput& input : recording.inputs) {
-        clock.schedule(input.t, [&panel, input, finish, failed] {
-            QString error;
-            if (*failed || replayInput(panel.form(), input, error))
-                return;
-            *failed = true;
-            (*finish)(error);
+namespace {
+
+// A live replay in progress: the next input waits on the clock, the rest in the recording.
+struct LiveReplay : std::enable_shared_from_this<LiveReplay> {
+    Panel& panel;
+    Recording recording;
+    std::function<void(const QString&)> done;
+    Millis offset = 0; // from the recording's times to the clock's
+    std::size_t next = 0;
+
+    LiveReplay(Panel& p, Recording r, std::function<void(const QString&)> d, Millis now)
+        : panel(p), recording(std::move(r)), done(std::move(d)), offset(now - recording.start) {}
+
+    Clock& clock() const { return panel.form().clock(); }
+
+    // Runs `step` at `deadline` after every other callback due then, the timers armed after
+    // this call included: it waits once more at the same deadline, behind them.
+    void atEndOf(Millis deadline, std::function<void()> step) {
+        clock().schedule(deadline, [self = shared_from_this(), deadline, step = std::move(step)]() mutable {
+            self->clock().schedule(deadline, std::move(step));
         });
     }
-    clock.schedule(recording.end, [finish, failed] {
-        if (!*failed)
-            (*finish)(QString());
-    });
+
+    void scheduleNext() {
+        auto self = shared_from_this();
+        if (next == recording.inputs.size()) {
+            atEndOf(recording.end + offset, [self] { self->done(QString()); });
+            return;
+        }
+        atEndOf(recording.inputs[next].t + offset, [self] {
+            QString error;
+            if (!replayInput(self->panel.form(), self->recording.inputs[self->next], error)) {
+                self->done(error); // and nothing more is scheduled
+                return;
+            }
+            ++self->next;
+            self->scheduleNext();
+        });
+    }
+};
+
+} // namespace
+
+void replayLive(Panel& panel, const Recording& recording, std::function<void(const QString& error)> done) {
+    const Millis now = panel.form().clock().now();
+    std::make_shared<LiveReplay>(panel, recording, std::move(done), now)->scheduleNext();
 }
 
 } // namespace vexa

@@ -3,11 +3,15 @@
 #include "toolkit/element.h"
 #include "toolkit/form.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWidget>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace vexa {
 
@@ -20,12 +24,24 @@ bool isWhole(const QJsonValue& v) {
     return v.isDouble() && std::floor(v.toDouble()) == v.toDouble();
 }
 
-// What is wrong with one line, or nothing.
-QString check(const QJsonObject& o, Millis previous) {
-    if (!isWhole(o.value(QLatin1String("t"))) || o.value(QLatin1String("t")).toDouble() < 0)
+bool fitsInt(double v) {
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+// What is wrong with one line, or nothing. `first` is the first line's t, or -1 on that line.
+QString check(const QJsonObject& o, Millis first, Millis previous) {
+    const QJsonValue t = o.value(QLatin1String("t"));
+    if (!isWhole(t) || t.toDouble() < 0)
         return QStringLiteral("\"t\" must be a whole number of milliseconds");
-    if (static_cast<Millis>(o.value(QLatin1String("t")).toDouble()) < previous)
+    // Compared as doubles, before any conversion: a far larger t does not fit a Millis.
+    if (t.toDouble() > static_cast<double>(Recording::latestTime))
+        return QStringLiteral("\"t\" is beyond %1 ms").arg(Recording::latestTime);
+    const auto ms = static_cast<Millis>(t.toDouble());
+    if (ms < previous)
         return QStringLiteral("\"t\" goes back in time");
+    if (first >= 0 && ms - first > Recording::longestSpan)
+        return QStringLiteral(
+            "\"t\" lies more than 7 days after the first line's: a recording covers a week at most");
     int types = 0;
     for (const char* type : lineTypes)
         types += o.contains(QLatin1String(type)) ? 1 : 0;
@@ -41,10 +57,38 @@ QString check(const QJsonObject& o, Millis previous) {
         return QStringLiteral("an input needs the element's name in \"el\"");
     if (kind == QLatin1String("Text") && !o.value(QLatin1String("v")).isString())
         return QStringLiteral("a Text input needs the text as a string in \"v\"");
-    if (kind == QLatin1String("Value") && !isWhole(o.value(QLatin1String("v"))))
-        return QStringLiteral("a Value input needs a whole number in \"v\"");
+    if (kind == QLatin1String("Value") &&
+        (!isWhole(o.value(QLatin1String("v"))) || !fitsInt(o.value(QLatin1String("v")).toDouble())))
+        return QStringLiteral("a Value input needs a whole number from %1 to %2 in \"v\"")
+            .arg(std::numeric_limits<int>::min())
+            .arg(std::numeric_limits<int>::max());
     return {};
 }
+
+// Notes whether Qt delivered a focus event to a widget while it lives.
+class FocusInSeen final : public QObject {
+public:
+    explicit FocusInSeen(QWidget* widget) : m_widget(widget) {
+        if (m_widget)
+            m_widget->installEventFilter(this);
+    }
+    ~FocusInSeen() override {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    bool watching() const { return m_widget != nullptr; }
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        m_seen = m_seen || event->type() == QEvent::FocusIn;
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    bool m_seen = false;
+};
 
 } // namespace
 
@@ -66,7 +110,7 @@ std::optional<Recording> readRecording(QIODevice& file, QString& error) {
         else if (!doc.isObject())
             wrong = QStringLiteral("not a JSON object");
         else
-            wrong = check(doc.object(), recording.end);
+            wrong = check(doc.object(), first ? -1 : recording.start, recording.end);
         if (!wrong.isEmpty()) {
             error = QStringLiteral("line %1: %2").arg(number).arg(wrong);
             return std::nullopt;
@@ -77,10 +121,14 @@ std::optional<Recording> readRecording(QIODevice& file, QString& error) {
             recording.start = t;
         first = false;
         recording.end = t;
-        if (o.contains(QLatin1String("in")))
-            recording.inputs.push_back({t, o.value(QLatin1String("in")).toString(),
-                                        o.value(QLatin1String("el")).toString(),
-                                        o.value(QLatin1String("v")).toVariant(), number});
+        if (o.contains(QLatin1String("in"))) {
+            const QString kind = o.value(QLatin1String("in")).toString();
+            const QJsonValue v = o.value(QLatin1String("v"));
+            // A value is handed on as the int the scroll bar takes, checked above to fit one.
+            const QVariant value =
+                kind == QLatin1String("Value") ? QVariant(static_cast<int>(v.toDouble())) : v.toVariant();
+            recording.inputs.push_back({t, kind, o.value(QLatin1String("el")).toString(), value, number});
+        }
     }
     if (first) {
         error = QStringLiteral("line 1: the recording is empty");
@@ -92,10 +140,20 @@ std::optional<Recording> readRecording(QIODevice& file, QString& error) {
 bool replayInput(Form& form, const RecordedInput& input, QString& error) {
     Element* element = form.find(input.element);
     if (!element && input.element.endsWith(QLatin1String("(*)"))) {
-        // A masked touch: every member then does the same, so any one acts it out.
-        const QString family = input.element.chopped(3);
-        if (form.find(family + QStringLiteral("(0)")))
-            element = &form.family(family).member(0);
+        // A masked touch: every member then does the same, so any one acts it out. A family
+        // that is not masked now names the member it was touched on; "(*)" there would let a
+        // replay press a member it cannot name (cmdCall(*) starting some call).
+        const QString familyName = input.element.chopped(3);
+        if (Element* first = form.find(familyName + QStringLiteral("(0)"))) {
+            const Family& family = form.family(familyName);
+            if (!family.masked()) {
+                error = QStringLiteral("line %1: %2 hides which member was touched, but %3 is not masked now")
+                            .arg(input.line)
+                            .arg(input.element, familyName);
+                return false;
+            }
+            element = first;
+        }
     }
     if (!element) {
         error = QStringLiteral("line %1: no element \"%2\"").arg(input.line).arg(input.element);
@@ -108,11 +166,19 @@ bool replayInput(Form& form, const RecordedInput& input, QString& error) {
                     .arg(input.element);
         return false;
     }
+    FocusInSeen focusIn(input.kind == QLatin1String("Focus") ? element->widget() : nullptr);
     if (!element->replay(input.kind, input.value)) {
         error = QStringLiteral("line %1: %2 takes no %3 input like this one")
                     .arg(input.line)
                     .arg(input.element, input.kind);
         return false;
+    }
+    // Qt moves the focus only within the active window, and says nothing in one that is not
+    // (offscreen, a fast replay): the element gets the focus event the visitor's touch gave
+    // it, so that the same input line, GotFocus and handlers follow.
+    if (focusIn.watching() && !focusIn.seen()) {
+        QFocusEvent event(QEvent::FocusIn, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(element->widget(), &event);
     }
     return true;
 }

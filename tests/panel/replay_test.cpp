@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QJsonDocument>
+#include <limits>
+#include <optional>
 
 namespace vexa::testing {
 namespace {
@@ -35,7 +37,60 @@ QStringList comparable(const std::vector<QJsonObject>& lines) {
     return out;
 }
 
-class Replay : public PanelTest {};
+QStringList compact(const std::vector<QJsonObject>& lines) {
+    QStringList out;
+    for (const QJsonObject& line : lines)
+        out << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact));
+    return out;
+}
+
+class Replay : public PanelTest {
+protected:
+    // A second panel, started on its own clock at `start` and never made the active window,
+    // as --replay --fast runs it offscreen; its trace goes to `out`.
+    struct Again {
+        Again(Replay& test, Millis start, std::vector<QJsonObject>& out)
+            : clock(QTime(9, 0, 0), start), panel({.clock = clock,
+                                                   .player = player,
+                                                   .programDir = test.programDir,
+                                                   .picturesDir = test.f().form().pictures().folder(),
+                                                   .traceSink = [&out](const QByteArray& line) {
+                                                       out.push_back(QJsonDocument::fromJson(line).object());
+                                                   }}) {
+            panel.start();
+        }
+        ManualClock clock;
+        RecordingPlayer player;
+        Panel panel;
+    };
+
+    Recording recorded() {
+        QString error;
+        auto recording = read(asFile(lines), error);
+        EXPECT_TRUE(recording) << error.toStdString();
+        return recording ? *recording : Recording{};
+    }
+
+    std::vector<QJsonObject> replayedFast(const Recording& recording) {
+        std::vector<QJsonObject> out;
+        Again again(*this, recording.start, out);
+        QString error;
+        EXPECT_TRUE(replayFast(again.panel, again.clock, recording, error)) << error.toStdString();
+        return out;
+    }
+
+    // A live replay on a clock that is moved by hand, begun when that clock reads `start`.
+    std::vector<QJsonObject> replayedLive(const Recording& recording, Millis start) {
+        std::vector<QJsonObject> out;
+        Again again(*this, start, out);
+        std::optional<QString> result;
+        replayLive(again.panel, recording, [&](const QString& error) { result = error; });
+        while (!result && again.clock.advanceToNext()) {
+        }
+        EXPECT_EQ(result, QString());
+        return out;
+    }
+};
 
 TEST_F(Replay, AVisitPlayedBackReproducesItsTrace) {
     // A visit with every kind of input, spread over a whole call.
@@ -79,6 +134,83 @@ TEST_F(Replay, AVisitPlayedBackReproducesItsTrace) {
     EXPECT_EQ(replayed.back().value(QLatin1String("t")), lines.back().value(QLatin1String("t")));
 }
 
+// The window of a fast replay is offscreen and never active, where Qt moves no focus: a
+// recorded focus must still raise GotFocus and what its handler does.
+TEST_F(Replay, AFocusInAFastReplayRaisesGotFocusAsItDidLive) {
+    begin();
+    wait(1.5);
+    f().VScroll1.widget()->setFocus(Qt::MouseFocusReason);
+    wait(1);
+    const QStringList live = comparable(lines);
+    ASSERT_TRUE(live.contains(R"({"el":"VScroll1","in":"Focus"})"));
+
+    const QStringList fast = comparable(replayedFast(recorded()));
+    EXPECT_EQ(fast, live);
+    EXPECT_TRUE(fast.contains(R"({"el":"VScroll1","ev":"GotFocus"})"));
+    EXPECT_TRUE(fast.contains(R"({"set":"VScroll1.TabStop","v":false})"));
+}
+
+// A timer due in an input's millisecond runs before it, in both replays, as in the recording:
+// here the clock's tick at 2 s before "English", and the tick at 5 s, armed after the replay
+// had already scheduled the key's touch, before the key.
+TEST_F(Replay, TimersDueAtAnInputsMillisecondRunFirstInBothReplays) {
+    wait(2);
+    begin();
+    wait(3);
+    touch(f().cmdKeypad(4));
+    wait(1.5);
+    const QStringList live = compact(lines);
+    const auto tick = R"({"el":"tmrSystemTimer","ev":"Timer","t":5000})";
+    const auto key = R"x({"el":"cmdKeypad(4)","in":"Click","t":5000})x";
+    ASSERT_LT(live.indexOf(tick), live.indexOf(key));
+
+    const Recording recording = recorded();
+    EXPECT_EQ(compact(replayedFast(recording)), live);
+    EXPECT_EQ(compact(replayedLive(recording, recording.start)), live);
+}
+
+// A live replay starts its first input at the recording's own distance from its first line,
+// however long the recording panel had been up; and its trace can be replayed in turn.
+TEST_F(Replay, ALiveReplayStartsAtOnceAndItsTraceReplaysTheSame) {
+    wait(1.2);
+    begin();
+    touch(f().cmdKeypad(1));
+    wait(0.25);
+    touch(f().cmdSearchByName);
+    touch(f().cmdSearchAlpha(5));
+    touch(f().lblName(1));
+    touch(f().cmdCall(1));
+    wait(35);
+    // As if recorded after a day and a bit of uptime.
+    Recording recording = recorded();
+    constexpr Millis uptime = 86'400'000 + 12'345;
+    for (RecordedInput& input : recording.inputs)
+        input.t += uptime;
+    recording.start += uptime;
+    recording.end += uptime;
+
+    const std::vector<QJsonObject> live = replayedLive(recording, 7);
+    EXPECT_EQ(comparable(live), comparable(lines));
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(live.back().value(QLatin1String("t")).toInteger(),
+              7 + lines.back().value(QLatin1String("t")).toInteger());
+
+    QString error;
+    const auto again = read(asFile(live), error);
+    ASSERT_TRUE(again) << error.toStdString();
+    EXPECT_EQ(compact(replayedFast(*again)), compact(live));
+}
+
+// A masked key stands for any member only while its family masks it: in an access code.
+TEST_F(Replay, AMaskedKeyIsPlayedOnlyWhileItsFamilyIsMasked) {
+    begin();
+    touch(f().cmdStar);
+    touch(f().cmdKeypad(7));
+    wait(1);
+    ASSERT_TRUE(comparable(lines).contains(R"x({"el":"cmdKeypad(*)","in":"Click"})x"));
+    EXPECT_EQ(comparable(replayedFast(recorded())), comparable(lines));
+}
+
 TEST(RecordingFile, ABrokenLineIsNamedWithWhatIsWrong) {
     const struct {
         const char* text;
@@ -98,6 +230,17 @@ TEST(RecordingFile, ABrokenLineIsNamedWithWhatIsWrong) {
          "line 1: a Text input needs the text as a string"},
         {"{\"t\":9,\"in\":\"Value\",\"el\":\"VScroll1\",\"v\":\"-100\"}\n",
          "line 1: a Value input needs a whole number"},
+        {"{\"t\":9,\"in\":\"Value\",\"el\":\"VScroll1\",\"v\":4294965296}\n",
+         "line 1: a Value input needs a whole number from -2147483648 to 2147483647"},
+        {"{\"t\":9,\"in\":\"Value\",\"el\":\"VScroll1\",\"v\":-2147483649}\n",
+         "line 1: a Value input needs a whole number from"},
+        {"{\"t\":9,\"in\":\"Value\",\"el\":\"VScroll1\",\"v\":1e300}\n",
+         "line 1: a Value input needs a whole number from"},
+        {"{\"t\":0,\"ev\":\"Load\"}\n{\"t\":9000000000000000000,\"ev\":\"Load\"}\n",
+         "line 2: \"t\" is beyond 9007199254740992 ms"},
+        {"{\"t\":9007199254740994,\"ev\":\"Load\"}\n", "line 1: \"t\" is beyond"},
+        {"{\"t\":1000,\"ev\":\"Load\"}\n{\"t\":1001,\"ev\":\"Load\"}\n{\"t\":604801001,\"ev\":\"Load\"}\n",
+         "line 3: \"t\" lies more than 7 days after the first line's"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -105,6 +248,19 @@ TEST(RecordingFile, ABrokenLineIsNamedWithWhatIsWrong) {
         EXPECT_FALSE(read(c.text, error));
         EXPECT_TRUE(error.startsWith(QLatin1String(c.error))) << error.toStdString();
     }
+}
+
+TEST(RecordingFile, TakesTheLatestTimeAndAWholeWeek) {
+    QString error;
+    const auto latest = read("{\"t\":9007199254740992,\"ev\":\"Load\"}\n", error);
+    ASSERT_TRUE(latest) << error.toStdString();
+    EXPECT_EQ(latest->end, Recording::latestTime);
+    const auto week = read("{\"t\":1000,\"ev\":\"Load\"}\n{\"t\":604801000,\"in\":\"Value\",\"el\":"
+                           "\"VScroll1\",\"v\":-2147483648}\n",
+                           error);
+    ASSERT_TRUE(week) << error.toStdString();
+    EXPECT_EQ(week->end - week->start, Recording::longestSpan);
+    EXPECT_EQ(week->inputs.at(0).value, QVariant(std::numeric_limits<int>::min()));
 }
 
 // A replay stops at the first input its element cannot take, or that a visitor's finger could
@@ -143,6 +299,12 @@ TEST_F(Replay, AnInputTheWindowCannotTakeStopsTheReplay) {
           R"x({"t":3,"in":"Click","el":"cmdSearchAlpha(5)"})x",
           R"x({"t":5,"in":"Click","el":"cmdCall(4)"})x"},
          "cmdCall(4) is hidden or covered"},
+        {"a masked touch on a family that never masks",
+         {english, R"x({"t":5,"in":"Click","el":"cmdCall(*)"})x"},
+         "cmdCall(*) hides which member was touched, but cmdCall is not masked now"},
+        {"a masked key outside an access code",
+         {english, R"x({"t":5,"in":"Click","el":"cmdKeypad(*)"})x"},
+         "cmdKeypad(*) hides which member was touched"},
         {"text into the covered code box",
          {R"x({"t":5,"in":"Text","el":"txtSuiteCode","v":"1301"})x"},
          "txtSuiteCode is hidden or covered"},
