@@ -1,5 +1,6 @@
 #include "toolkit/kiosk_host.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -16,19 +17,29 @@ KioskHost::KioskHost(QString picturesDir, QString backdrop)
 double KioskHost::fittingScale(QSize screen, QSize panel) {
     if (panel.isEmpty() || screen.isEmpty())
         return 1.0;
-    return std::min(static_cast<double>(screen.width()) / panel.width(),
-                    static_cast<double>(screen.height()) / panel.height());
+    const double fits = std::min(static_cast<double>(screen.width()) / panel.width(),
+                                 static_cast<double>(screen.height()) / panel.height());
+    return std::clamp(fits, smallestScale, largestScale);
 }
 
 void KioskHost::adopt(QWidget* panelWindow, double scale) {
     m_panel = panelWindow;
     m_scale = scale;
+    // Window lists and screen readers name the kiosk as they would the panel's own window.
+    setWindowTitle(panelWindow->windowTitle());
+    setWindowIcon(panelWindow->windowIcon());
     panelWindow->setParent(this);
-    // A visitor gets no editing menu on the code box, and no cursor anywhere.
-    for (QLineEdit* edit : panelWindow->findChildren<QLineEdit*>()) {
-        edit->setContextMenuPolicy(Qt::NoContextMenu);
+    // No cursor anywhere: the code box sets a text cursor of its own.
+    for (QLineEdit* edit : panelWindow->findChildren<QLineEdit*>())
         edit->setCursor(Qt::BlankCursor);
-    }
+    // One rule for every element, those the panel loads later (the directory's rows) included:
+    // a context menu asked for anywhere in the kiosk is dropped before any widget sees it.
+    qApp->installEventFilter(this);
+}
+
+bool KioskHost::eventFilter(QObject* watched, QEvent* event) {
+    return event->type() == QEvent::ContextMenu && watched->isWidgetType() &&
+           static_cast<QWidget*>(watched)->window() == this;
 }
 
 void KioskHost::paintEvent(QPaintEvent*) {
@@ -47,7 +58,9 @@ void KioskHost::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(0, top + edge.height(), width(), height()), edge.pixelColor(0, edge.height() - 1));
 }
 
-void KioskHost::closeEvent(QCloseEvent* event) { event->ignore(); }
+void KioskHost::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
 
 void KioskHost::resizeEvent(QResizeEvent*) {
     // The compositor decides the final size; the panel stays in the middle of it.

@@ -1,6 +1,10 @@
 // The panel drawn larger, pressed from a physical keypad, and read by a screen reader.
 #include "panel_fixture.h"
+#include "screen/layout.h"
 #include "toolkit/kiosk_host.h"
+
+#include <QContextMenuEvent>
+#include <QTimer>
 
 #include <QAccessible>
 #include <QApplication>
@@ -51,6 +55,52 @@ TEST(KioskScale, LargestFactorThatFits) {
     EXPECT_DOUBLE_EQ(KioskHost::fittingScale({1920, 1080}, {1025, 749}), 1080.0 / 749);
     EXPECT_DOUBLE_EQ(KioskHost::fittingScale({1025, 749}, {1025, 749}), 1.0);
     EXPECT_DOUBLE_EQ(KioskHost::fittingScale({2050, 3000}, {1025, 749}), 2.0);
+    // No larger and no smaller than --scale allows, whatever the output reports.
+    EXPECT_DOUBLE_EQ(KioskHost::fittingScale({16384, 12288}, {1025, 749}), largestScale);
+    EXPECT_DOUBLE_EQ(KioskHost::fittingScale({1, 1}, {1025, 749}), smallestScale);
+}
+
+// The panel's window standing in a kiosk, as --kiosk runs it.
+class Kiosk : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        host = std::make_unique<KioskHost>(f().form().pictures().folder(), QStringLiteral("backdrop"));
+        host->adopt(window(), 1.0);
+    }
+    void TearDown() override {
+        window()->setParent(nullptr); // the panel owns its window, not the host
+        host.reset();
+    }
+    std::unique_ptr<KioskHost> host;
+};
+
+TEST_F(Kiosk, CarriesThePanelsCaption) {
+    EXPECT_EQ(host->windowTitle(), entravoWindow().caption);
+    EXPECT_EQ(host->windowTitle(), "Vexa Panel Demo");
+}
+
+// A right click, a long press or the Menu key asks for a context menu (the scroll bar's has
+// "Scroll here", the code box's "Paste"): in a kiosk no element opens one.
+TEST_F(Kiosk, NoElementOpensAContextMenu) {
+    for (const char* name : {"VScroll1", "txtSuiteCode", "cmdKeypad(5)", "lblName(3)", "lblStatus"}) {
+        for (const auto reason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
+            SCOPED_TRACE(name);
+            QWidget* widget = f().form().element(QString::fromLatin1(name)).widget();
+            bool menuShown = false;
+            // A menu runs a loop of its own; close it from there, so that a failure is told.
+            QTimer::singleShot(0, [&] {
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    menuShown = true;
+                    popup->close();
+                }
+            });
+            QContextMenuEvent event(reason, widget->rect().center());
+            QApplication::sendEvent(widget, &event);
+            QApplication::processEvents();
+            EXPECT_FALSE(menuShown);
+        }
+    }
 }
 
 class PhysicalKeys : public PanelTest {
