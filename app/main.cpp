@@ -3,8 +3,8 @@
 #include "panel/replay.h"
 #include "service_notify.h"
 #include "sound/sound_module.h"
-#include "toolkit/kiosk_host.h"
 #include "toolkit/clock.h"
+#include "toolkit/kiosk_host.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -42,9 +42,11 @@ Options readOptions(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(VEXA_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Vexa Panel: the touch screen of a building's entrance."));
+    parser.setApplicationDescription(
+        QStringLiteral("Vexa Panel: the touch screen of a building's entrance."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Shows the version."));
     const QCommandLineOption trace(QStringLiteral("trace"),
                                    QStringLiteral("Writes everything the panel does to standard output, "
@@ -70,9 +72,10 @@ Options readOptions(int argc, char** argv) {
     const QCommandLineOption fast(QStringLiteral("fast"),
                                   QStringLiteral("With --replay: offscreen, as fast as possible, writing the "
                                                  "new trace to standard output."));
-    const QCommandLineOption listElements(QStringLiteral("list-elements"),
-                                          QStringLiteral("Prints each element's name, kind and pixel rectangle "
-                                                         "(at --scale) as JSON lines, and exits."));
+    const QCommandLineOption listElements(
+        QStringLiteral("list-elements"),
+        QStringLiteral("Prints each element's name, kind and pixel rectangle "
+                       "(at --scale) as JSON lines, and exits."));
     QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Qt platform plugin."),
                                 QStringLiteral("name"));
     platform.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -176,7 +179,8 @@ int replayFailed(const QString& file, const QString& error) {
 vexa::Recording readRecordingOrExit(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "vexa-panel: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+        std::fprintf(stderr, "vexa-panel: cannot read %s: %s\n", qPrintable(path),
+                     qPrintable(file.errorString()));
         std::exit(2);
     }
     QString error;

@@ -1,5 +1,5 @@
-#include "panel/language_texts.h"
 #include "panel/frm_entravo.h"
+#include "panel/language_texts.h"
 
 namespace vexa {
 

@@ -37,20 +37,28 @@ constexpr std::array<Pair, 6> prompts{{
     {"\\en-stopSS.wav", "\\fr-stopSS.wav"},
 }};
 
-QString pick(const Pair& pair, bool english) { return QString::fromUtf8(english ? pair.english : pair.french); }
+QString pick(const Pair& pair, bool english) {
+    return QString::fromUtf8(english ? pair.english : pair.french);
+}
 
 } // namespace
 
-QString panelText(PanelText text, bool english) { return pick(texts[static_cast<size_t>(text)], english); }
+QString panelText(PanelText text, bool english) {
+    return pick(texts[static_cast<size_t>(text)], english);
+}
 
-QString panelPrompt(PanelPrompt prompt, bool english) { return pick(prompts[static_cast<size_t>(prompt)], english); }
+QString panelPrompt(PanelPrompt prompt, bool english) {
+    return pick(prompts[static_cast<size_t>(prompt)], english);
+}
 
 CallButtonLook callButtonLook(bool english) {
-    return english ? CallButtonLook{QStringLiteral("Call"), 10.0f, true} : CallButtonLook{QStringLiteral("Appelez"), 8.0f, false};
+    return english ? CallButtonLook{QStringLiteral("Call"), 10.0f, true}
+                   : CallButtonLook{QStringLiteral("Appelez"), 8.0f, false};
 }
 
 QString digitPrompt(int digit, bool english) {
-    return (english ? QStringLiteral("\\en-") : QStringLiteral("\\fr-")) + QString::number(digit) + QStringLiteral(".wav");
+    return (english ? QStringLiteral("\\en-") : QStringLiteral("\\fr-")) + QString::number(digit) +
+           QStringLiteral(".wav");
 }
 
 } // namespace vexa

@@ -1,12 +1,14 @@
-#include "panel/language_texts.h"
 #include "panel/frm_entravo.h"
+#include "panel/language_texts.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 
 namespace vexa {
 
-void FrmEntravo::cmdStopScreenSaver_Click(int Index) { StopScreenSaver(Index); }
+void FrmEntravo::cmdStopScreenSaver_Click(int Index) {
+    StopScreenSaver(Index);
+}
 
 void FrmEntravo::StopScreenSaver(int choice) {
     picScreensaver.setVisible(false);
@@ -15,7 +17,9 @@ void FrmEntravo::StopScreenSaver(int choice) {
     PlayPrompt(PanelPrompt::Greeting);
 }
 
-void FrmEntravo::tmrSystemTimer_Timer() { lblSystemTime.setCaption(TimeText()); }
+void FrmEntravo::tmrSystemTimer_Timer() {
+    lblSystemTime.setCaption(TimeText());
+}
 
 // The scroll bar never keeps the focus: the tab key passes over it from now on.
 void FrmEntravo::VScroll1_GotFocus() {

@@ -43,8 +43,8 @@ std::vector<Uint8> alertChime(const SDL_AudioSpec& device) {
         const double tail = std::min(1.0, (kLength - t) / 0.03);
         mono[std::size_t(i)] = float(kLevel * v * tail);
     }
-    auto out = convertSamples(reinterpret_cast<const Uint8*>(mono.data()), mono.size() * sizeof(float), AUDIO_F32SYS,
-                              1, device.freq, device);
+    auto out = convertSamples(reinterpret_cast<const Uint8*>(mono.data()), mono.size() * sizeof(float),
+                              AUDIO_F32SYS, 1, device.freq, device);
     return out ? std::move(*out) : std::vector<Uint8>{};
 }
 

@@ -68,7 +68,7 @@ private:
     bool install(Samples samples, std::uint64_t generation);
 
     State state_ = State::Closed;
-    std::mutex deviceMutex_; // held to open or close the device, and by others to use it
+    std::mutex deviceMutex_;       // held to open or close the device, and by others to use it
     SDL_AudioDeviceID device_ = 0; // 0 while closed; opened and closed by the worker only
     SDL_AudioSpec spec_{};
     Samples chime_;

@@ -58,16 +58,17 @@ constexpr int kMaxRate = 192000;
 
 } // namespace
 
-std::optional<std::vector<Uint8>> convertSamples(const Uint8* data, std::size_t size, SDL_AudioFormat fromFormat,
-                                                 int fromChannels, int fromRate, const SDL_AudioSpec& device) {
+std::optional<std::vector<Uint8>> convertSamples(const Uint8* data, std::size_t size,
+                                                 SDL_AudioFormat fromFormat, int fromChannels, int fromRate,
+                                                 const SDL_AudioSpec& device) {
     if (fromRate < kMinRate || fromRate > kMaxRate || device.freq < kMinRate || device.freq > kMaxRate ||
         device.channels == 0)
         return std::nullopt;
     const std::size_t frameSize = std::size_t(SDL_AUDIO_BITSIZE(fromFormat) / 8) * std::size_t(fromChannels);
     if (frameSize == 0 || size > std::size_t(INT_MAX / 2))
         return std::nullopt;
-    std::unique_ptr<SDL_AudioStream, StreamFree> stream(
-        SDL_NewAudioStream(fromFormat, Uint8(fromChannels), fromRate, device.format, device.channels, device.freq));
+    std::unique_ptr<SDL_AudioStream, StreamFree> stream(SDL_NewAudioStream(
+        fromFormat, Uint8(fromChannels), fromRate, device.format, device.channels, device.freq));
     if (!stream)
         return std::nullopt;
     // SDL refuses partial frames; a file cut mid-frame loses at most that frame.
@@ -84,7 +85,8 @@ std::optional<std::vector<Uint8>> convertSamples(const Uint8* data, std::size_t 
         return std::nullopt;
     const std::size_t deviceFrameSize = std::size_t(SDL_AUDIO_BITSIZE(device.format) / 8) * device.channels;
     const std::size_t wanted =
-        std::size_t((Uint64(frames) * Uint64(device.freq) + Uint64(fromRate) / 2) / Uint64(fromRate)) * deviceFrameSize;
+        std::size_t((Uint64(frames) * Uint64(device.freq) + Uint64(fromRate) / 2) / Uint64(fromRate)) *
+        deviceFrameSize;
     std::vector<Uint8> out(std::min(wanted, std::size_t(SDL_AudioStreamAvailable(stream.get()))));
     if (!out.empty()) {
         const int got = SDL_AudioStreamGet(stream.get(), out.data(), int(out.size()));

@@ -18,7 +18,8 @@ std::optional<std::vector<Uint8>> decodeWav(const Uint8* data, std::size_t size,
                                             std::string* why = nullptr);
 
 // Converts interleaved samples between formats with SDL_AudioStream; nullopt if SDL cannot.
-std::optional<std::vector<Uint8>> convertSamples(const Uint8* data, std::size_t size, SDL_AudioFormat fromFormat,
-                                                 int fromChannels, int fromRate, const SDL_AudioSpec& device);
+std::optional<std::vector<Uint8>> convertSamples(const Uint8* data, std::size_t size,
+                                                 SDL_AudioFormat fromFormat, int fromChannels, int fromRate,
+                                                 const SDL_AudioSpec& device);
 
 } // namespace vexa

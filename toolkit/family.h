@@ -39,8 +39,7 @@ private:
 };
 
 // A typed view of a family, so that panel code reads `cmdCall(3).setCaption(...)`.
-template <class T>
-class FamilyOf {
+template <class T> class FamilyOf {
 public:
     explicit FamilyOf(Family& family) : m_family(&family) {}
     T& operator()(int index) const { return static_cast<T&>(m_family->member(index)); }

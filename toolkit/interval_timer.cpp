@@ -2,9 +2,12 @@
 
 namespace vexa {
 
-IntervalTimer::IntervalTimer(Clock& clock, Clock::Callback onTimer) : m_clock(clock), m_onTimer(std::move(onTimer)) {}
+IntervalTimer::IntervalTimer(Clock& clock, Clock::Callback onTimer)
+    : m_clock(clock), m_onTimer(std::move(onTimer)) {}
 
-IntervalTimer::~IntervalTimer() { stop(); }
+IntervalTimer::~IntervalTimer() {
+    stop();
+}
 
 void IntervalTimer::setInterval(int ms) {
     m_interval = ms < 0 ? 0 : ms;
@@ -16,7 +19,9 @@ void IntervalTimer::setEnabled(bool enabled) {
     restart();
 }
 
-bool IntervalTimer::counting() const { return m_pending != 0 && m_clock.isScheduled(m_pending); }
+bool IntervalTimer::counting() const {
+    return m_pending != 0 && m_clock.isScheduled(m_pending);
+}
 
 void IntervalTimer::restart() {
     stop();

@@ -8,11 +8,16 @@ QString OleColor::text() const {
 
 QColor OleColor::toQColor(const QPalette& palette) const {
     switch (m_value) {
-    case WindowBackground: return palette.color(QPalette::Base);
-    case WindowText: return palette.color(QPalette::Text);
-    case ButtonFace: return palette.color(QPalette::Button);
-    case ButtonText: return palette.color(QPalette::ButtonText);
-    default: break;
+    case WindowBackground:
+        return palette.color(QPalette::Base);
+    case WindowText:
+        return palette.color(QPalette::Text);
+    case ButtonFace:
+        return palette.color(QPalette::Button);
+    case ButtonText:
+        return palette.color(QPalette::ButtonText);
+    default:
+        break;
     }
     if (isSystem())
         return palette.color(QPalette::Window);

@@ -69,7 +69,8 @@ TEST_F(Layout, WhatLiesOnTopAtAPoint) {
     const auto topAt = [this](const char* name, QPointF twipsOffset = {}) {
         const Element& e = panel().form().element(QString::fromLatin1(name));
         QWidget* w = e.widget();
-        const QPoint inWindow = w->mapTo(window(), QPoint(qRound(twipsOffset.x() / 15), qRound(twipsOffset.y() / 15)));
+        const QPoint inWindow =
+            w->mapTo(window(), QPoint(qRound(twipsOffset.x() / 15), qRound(twipsOffset.y() / 15)));
         for (QWidget* hit = window()->childAt(inWindow); hit; hit = hit->parentWidget())
             if (const Element* owner = panel().form().elementOf(hit))
                 return owner->name();
@@ -82,7 +83,8 @@ TEST_F(Layout, WhatLiesOnTopAtAPoint) {
     // The header overlaps the top 105 twips of the keypad column.
     EXPECT_EQ(topAt("fraKeypadArea", {1000, 50}), "picHeader");
     // The strip over the keypad frame's top edge is cut off at the frame's right edge.
-    EXPECT_GT(f().form().element("Picture2").widget()->width(), f().form().element("fraKeypadArea").widget()->width());
+    EXPECT_GT(f().form().element("Picture2").widget()->width(),
+              f().form().element("fraKeypadArea").widget()->width());
     // Rows below row 8 pass under the search buttons.
     EXPECT_EQ(topAt("lblName(9)", {500, 300}), "cmdListAll");
     touch(f().cmdSearchByName);

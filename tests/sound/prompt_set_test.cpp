@@ -17,8 +17,8 @@ QStringList everyPromptName() {
     for (const bool english : {true, false}) {
         for (int digit = 0; digit <= 9; ++digit)
             names << digitPrompt(digit, english);
-        for (const PanelPrompt p : {PanelPrompt::Dial, PanelPrompt::Unlisted, PanelPrompt::Denied, PanelPrompt::Cleared,
-                                    PanelPrompt::Granted, PanelPrompt::Greeting})
+        for (const PanelPrompt p : {PanelPrompt::Dial, PanelPrompt::Unlisted, PanelPrompt::Denied,
+                                    PanelPrompt::Cleared, PanelPrompt::Granted, PanelPrompt::Greeting})
             names << panelPrompt(p, english);
     }
     names.removeDuplicates();
@@ -50,8 +50,8 @@ TEST(PromptSet, NamesThatCouldReachElsewhereAreNotPlayed) {
     Trace trace(clock);
     Recorder player;
     Prompts prompts(trace, player, QStringLiteral("/opt/vexa"));
-    for (const char* name : {"\\..\\..\\etc\\passwd.wav", "\\../x.wav", "\\a/b.wav", "en-1.wav", "\\en-1.wav.mp3",
-                             "\\", "\\\\server\\share.wav"})
+    for (const char* name : {"\\..\\..\\etc\\passwd.wav", "\\../x.wav", "\\a/b.wav", "en-1.wav",
+                             "\\en-1.wav.mp3", "\\", "\\\\server\\share.wav"})
         prompts.PlayPrompt(QString::fromLatin1(name));
     EXPECT_TRUE(player.played.isEmpty()) << player.played.join(u' ').toStdString();
     prompts.PlayPrompt(QStringLiteral("\\en-stopSS.wav"));

@@ -44,7 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BadWav,
     testing::Values(
         BadFile{"Empty", [] { return std::vector<Uint8>{}; }},
-        BadFile{"RiffTagOnly", [] { return std::vector<Uint8>{'R', 'I', 'F', 'F'}; }},
+        BadFile{"RiffTagOnly",
+                [] {
+                    return std::vector<Uint8>{'R', 'I', 'F', 'F'};
+                }},
         BadFile{"HeaderOnly", [] { return cut(makeWav({}), 44); }},
         BadFile{"NoDataChunk", [] { return with([](WavLayout& w) { w.withData = false; }); }},
         BadFile{"TruncatedData", [] { return cut(makeWav({}), 44 + 800); }},
@@ -99,16 +102,16 @@ TEST_P(GoodWav, KeepsDurationAndLoudnessAtTheDeviceFormat) {
 
 std::string goodCaseName(const testing::TestParamInfo<GoodCase>& info) {
     const auto& [bits, channels, rate, device] = info.param;
-    return std::to_string(bits) + "bit_" + std::to_string(channels) + "ch_" + std::to_string(rate) + "Hz_to_" +
-           std::to_string(device.freq) + (device.format == AUDIO_F32SYS ? "f32_" : "s16_") +
+    return std::to_string(bits) + "bit_" + std::to_string(channels) + "ch_" + std::to_string(rate) +
+           "Hz_to_" + std::to_string(device.freq) + (device.format == AUDIO_F32SYS ? "f32_" : "s16_") +
            std::to_string(device.channels) + "ch";
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, GoodWav,
-                         testing::Combine(testing::Values(8, 16), testing::Values(1, 2),
-                                          testing::Values(8000, 22050, 44100),
-                                          testing::Values(kStereoFloat48k, deviceFormat(44100, AUDIO_S16SYS, 1))),
-                         goodCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Formats, GoodWav,
+    testing::Combine(testing::Values(8, 16), testing::Values(1, 2), testing::Values(8000, 22050, 44100),
+                     testing::Values(kStereoFloat48k, deviceFormat(44100, AUDIO_S16SYS, 1))),
+    goodCaseName);
 
 TEST(AlertChime, IsShortUnclippedAndFreeOfClicksOnAnyDevice) {
     for (const SDL_AudioSpec& device : {kStereoFloat48k, deviceFormat(22050, AUDIO_S16SYS, 1)}) {

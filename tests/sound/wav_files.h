@@ -35,7 +35,9 @@ inline std::vector<Uint8> makeWav(const WavLayout& w) {
     std::vector<Uint8> out;
     const auto tag = [&](const std::string& s) { out.insert(out.end(), s.begin(), s.end()); };
     const auto u16 = [&](std::uint16_t v) { out.insert(out.end(), {Uint8(v), Uint8(v >> 8)}); };
-    const auto u32 = [&](std::uint32_t v) { out.insert(out.end(), {Uint8(v), Uint8(v >> 8), Uint8(v >> 16), Uint8(v >> 24)}); };
+    const auto u32 = [&](std::uint32_t v) {
+        out.insert(out.end(), {Uint8(v), Uint8(v >> 8), Uint8(v >> 16), Uint8(v >> 24)});
+    };
     const std::uint32_t dataBytes = w.withData ? 8 + std::uint32_t(w.samples.size()) : 0;
     const std::uint16_t align = w.blockAlign.value_or(std::uint16_t(w.channels * w.bits / 8));
     tag(w.riff);

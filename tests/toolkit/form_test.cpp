@@ -28,13 +28,23 @@ protected:
         });
         const std::vector<ElementSpec> table{
             {.name = "txtBox", .kind = Kind::TextBox, .rect = {0, 0, 1500, 300}, .tabIndex = 1},
-            {.name = "VScroll1", .kind = Kind::VScrollBar, .rect = {1500, 0, 255, 3000}, .tabIndex = 2,
+            {.name = "VScroll1",
+             .kind = Kind::VScrollBar,
+             .rect = {1500, 0, 255, 3000},
+             .tabIndex = 2,
              .scroll = {.min = 0, .max = -2500, .smallChange = 50, .largeChange = 500}},
-            {.name = "cmdKey", .index = 0, .kind = Kind::CommandButton, .rect = {0, 600, 900, 600}, .text = "0",
+            {.name = "cmdKey",
+             .index = 0,
+             .kind = Kind::CommandButton,
+             .rect = {0, 600, 900, 600},
+             .text = "0",
              .tabIndex = 3},
             // Drawn over the key: the table lists elements front to back.
             {.name = "picCover", .kind = Kind::PictureBox, .rect = {0, 1500, 900, 900}, .tabIndex = 4},
-            {.name = "cmdUnder", .kind = Kind::CommandButton, .rect = {0, 1500, 900, 900}, .text = "Under",
+            {.name = "cmdUnder",
+             .kind = Kind::CommandButton,
+             .rect = {0, 1500, 900, 900},
+             .text = "Under",
              .tabIndex = 5},
         };
         form.build({.name = "frmTest", .caption = "Test", .width = 3000, .height = 3000}, table);
@@ -45,7 +55,8 @@ protected:
 
     void click(const QString& name) {
         QWidget* w = form.element(name).widget();
-        QTest::mouseClick(form.window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(form.window(), w->rect().center()));
+        QTest::mouseClick(form.window()->windowHandle(), Qt::LeftButton, {},
+                          w->mapTo(form.window(), w->rect().center()));
     }
 
     ManualClock clock;
@@ -89,9 +100,9 @@ TEST_F(FormTest, TypedTextIsRecordedBeforeItsChange) {
     testing::typeInto(box.widget(), "7é");
     EXPECT_EQ(box.text(), "7é");
     EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{
-                                                R"({"el":"txtBox","in":"Text","v":"7é"})",
-                                                R"({"el":"txtBox","ev":"Change"})",
-                                            }));
+                                               R"({"el":"txtBox","in":"Text","v":"7é"})",
+                                               R"({"el":"txtBox","ev":"Change"})",
+                                           }));
 }
 
 TEST_F(FormTest, ScrollBarRunsFromZeroDownToMinus2500) {
@@ -109,7 +120,12 @@ TEST_F(FormTest, ScrollBarRunsFromZeroDownToMinus2500) {
         {"arrow down", [&] { qbar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, -50},
         {"track below the thumb", [&] { qbar->triggerAction(QAbstractSlider::SliderPageStepAdd); }, -550},
         {"arrow up", [&] { qbar->triggerAction(QAbstractSlider::SliderSingleStepSub); }, -500},
-        {"to the bottom and past it", [&] { for (int i = 0; i < 10; ++i) qbar->triggerAction(QAbstractSlider::SliderPageStepAdd); }, -2500},
+        {"to the bottom and past it",
+         [&] {
+             for (int i = 0; i < 10; ++i)
+                 qbar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+         },
+         -2500},
         {"code sets a value", [&] { bar.setValue(-1000); }, -1000},
         {"code sets past the top", [&] { bar.setValue(300); }, 0},
     };
