@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup-dev.sh
+umask 022 # what the builds make is not writable by others, whatever the caller's umask
+bash tools/check-format.sh
 for preset in dev asan; do
   echo "== $preset"
   cmake --preset "$preset"
