@@ -2,6 +2,7 @@
 
 #include "sound/alert_chime.h"
 #include "sound/wav_decode.h"
+#include "toolkit/regular_file.h"
 
 #include <QFile>
 
@@ -26,99 +27,19 @@ namespace {
 
 // Well past any prompt (a minute of 48 kHz stereo is 11 MB); a bigger file is not one of ours,
 // and reading it whole would only waste memory.
-constexpr std::size_t kMaxFileBytes = 32 * 1024 * 1024;
-
-std::string errnoText(int error) {
-    return std::generic_category().message(error);
-}
-
-const char* notAPlainFile(mode_t mode) {
-    if (S_ISDIR(mode))
-        return "a directory, not a file";
-    if (S_ISFIFO(mode))
-        return "a FIFO, not a file";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device, not a file";
-    if (S_ISSOCK(mode))
-        return "a socket, not a file";
-    return "not a regular file";
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
 
 // The whole of a prompt file, if it is a regular file of at most kMaxFileBytes. Anything else
 // lying beside the program under a prompt's name is refused before a byte is read: a FIFO would
 // hold the worker until a writer came, and a device such as /dev/zero never ends (and its size
 // reads as 0, so no size check up front would catch it).
-std::optional<std::vector<Uint8>> readPromptFile(const QByteArray& path, std::string& why) {
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0) {
-        why = errno == ENOENT ? "no such file" : errnoText(errno);
+std::optional<QByteArray> readPromptFile(const QString& path, std::string& why) {
+    QByteArray bytes;
+    QString reason;
+    if (readRegularFile(path, kMaxFileBytes, bytes, &reason) != FileRead::Ok) {
+        why = reason.toStdString();
         return std::nullopt;
     }
-    if (!S_ISREG(info.st_mode)) {
-        why = notAPlainFile(info.st_mode);
-        return std::nullopt;
-    }
-    // The name may stand for something else by the time it is opened: O_NONBLOCK keeps a FIFO
-    // from blocking the open, and the check is made again on what was actually opened.
-    const Descriptor file(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) {
-        why = errnoText(errno);
-        return std::nullopt;
-    }
-    if (::fstat(file.get(), &info) != 0) {
-        why = errnoText(errno);
-        return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        why = notAPlainFile(info.st_mode);
-        return std::nullopt;
-    }
-    const std::string tooLarge = "larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MB";
-    if (info.st_size < 0 || std::uintmax_t(info.st_size) > kMaxFileBytes) {
-        why = tooLarge;
-        return std::nullopt;
-    }
-    // The size is only a first guess: the file may grow while it is read, so reading stops one
-    // byte past the limit whatever the size said.
-    std::vector<Uint8> bytes(std::size_t(info.st_size) + 1);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (got > kMaxFileBytes)
-                break;
-            bytes.resize(std::min(2 * got, kMaxFileBytes + 1));
-        }
-        const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            why = errnoText(errno);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        got += std::size_t(n);
-    }
-    if (got > kMaxFileBytes) {
-        why = tooLarge;
-        return std::nullopt;
-    }
-    bytes.resize(got);
     return bytes;
 }
 
@@ -365,10 +286,11 @@ void SdlPromptPlayer::work() {
 }
 
 SdlPromptPlayer::Samples SdlPromptPlayer::load(const QString& path, std::string& why) const {
-    const std::optional<std::vector<Uint8>> bytes = readPromptFile(QFile::encodeName(path), why);
+    const std::optional<QByteArray> bytes = readPromptFile(path, why);
     if (!bytes)
         return nullptr;
-    auto samples = decodeWav(bytes->data(), bytes->size(), spec_, &why);
+    auto samples = decodeWav(reinterpret_cast<const Uint8*>(bytes->constData()), std::size_t(bytes->size()),
+                             spec_, &why);
     if (!samples)
         return nullptr;
     return std::make_shared<const std::vector<Uint8>>(std::move(*samples));

@@ -16,74 +16,6 @@ namespace vexa {
 
 namespace {
 
-// A file opened for reading only when it is a regular file, looked at twice: by its name
-// before opening, so that no device is ever opened, and by its descriptor after, in case the
-// name was pointed elsewhere in between. O_NONBLOCK keeps a FIFO slipped in there from
-// holding the open until a writer comes.
-class RegularFile {
-public:
-    explicit RegularFile(const QString& path) {
-        const QByteArray local = QFile::encodeName(path);
-        struct stat info {};
-        if (::stat(local.constData(), &info) != 0) {
-            m_status = errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
-            return;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            m_status = FileRead::NotRegular;
-            return;
-        }
-        do
-            m_fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        while (m_fd < 0 && errno == EINTR);
-        if (m_fd < 0) {
-            m_status = errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
-            return;
-        }
-        if (::fstat(m_fd, &info) != 0) {
-            m_status = FileRead::Unreadable;
-            return;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            m_status = FileRead::NotRegular;
-            return;
-        }
-        m_size = info.st_size;
-        m_status = FileRead::Ok;
-    }
-    ~RegularFile() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    RegularFile(const RegularFile&) = delete;
-    RegularFile& operator=(const RegularFile&) = delete;
-
-    FileRead status() const { return m_status; }
-    qint64 size() const { return m_size; }
-
-    // Up to `count` bytes; fewer only at the end of the file. -1 on an error.
-    qint64 read(void* data, qint64 count) {
-        char* out = static_cast<char*>(data);
-        qint64 done = 0;
-        while (done < count) {
-            const ssize_t n = ::read(m_fd, out + done, static_cast<size_t>(count - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return -1;
-            if (n == 0)
-                break;
-            done += n;
-        }
-        return done;
-    }
-
-private:
-    int m_fd = -1;
-    qint64 m_size = 0;
-    FileRead m_status = FileRead::Unreadable;
-};
-
 // The layout of a copy: this header, then the rows of pixels without gaps. Written and read
 // on the same machine, so in its own byte order; a copy from another is refused by `order`.
 struct Header {
@@ -136,32 +68,6 @@ quint64 checksum(quint32 width, quint32 height, const uchar* data, qint64 size) 
 }
 
 } // namespace
-
-FileRead readRegularFile(const QString& path, qint64 cap, QByteArray& bytes) {
-    bytes.clear();
-    RegularFile file(path);
-    if (file.status() != FileRead::Ok)
-        return file.status();
-    if (file.size() > cap)
-        return FileRead::TooLarge;
-    // The size said is only a start: a file may still be written to, and some report none.
-    QByteArray data(qMin(file.size(), cap) + 1, Qt::Uninitialized);
-    qint64 total = 0;
-    for (;;) {
-        const qint64 n = file.read(data.data() + total, data.size() - total);
-        if (n < 0)
-            return FileRead::Unreadable;
-        total += n;
-        if (total < data.size() || total > cap)
-            break;
-        data.resize(qMin(2 * total + 4096, cap + 1));
-    }
-    if (total > cap)
-        return FileRead::TooLarge;
-    data.truncate(total);
-    bytes = std::move(data);
-    return FileRead::Ok;
-}
 
 QByteArray PictureCache::key(const QByteArray& svg, double scale) {
     QCryptographicHash hash(QCryptographicHash::Blake2b_256);

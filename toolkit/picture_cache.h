@@ -1,25 +1,12 @@
 #pragma once
 
+#include "toolkit/regular_file.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
 namespace vexa {
-
-// Why a file could not be read whole.
-enum class FileRead {
-    Ok,
-    Missing,    // no such file
-    NotRegular, // a folder, a FIFO, a device, a socket, or a link to one
-    TooLarge,   // more than the cap allows
-    Unreadable, // no permission, or an error while reading
-};
-
-// Reads a regular file of at most `cap` bytes into `bytes`. Anything else is refused without
-// waiting on it: a FIFO opens without blocking and is refused by its type, a device such as
-// /dev/zero is refused before its first byte, and a file that grows past the cap while it is
-// read is refused after cap + 1 bytes.
-FileRead readRegularFile(const QString& path, qint64 cap, QByteArray& bytes);
 
 // Drawn copies of pictures, one file per picture and scale in one folder, so that a large
 // picture is drawn from its SVG once rather than at every start. A copy is used only when its

@@ -1,6 +1,7 @@
 #include "toolkit/pictures.h"
 
 #include "toolkit/picture_cache.h"
+#include "toolkit/regular_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
