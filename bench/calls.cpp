@@ -46,29 +46,29 @@ struct TracedLine {
     QJsonObject line;
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
-    vexa::processMillis(); // the trace's origin, taken together with ours
-    const vexa::bench::Instant origin = vexa::bench::now();
-    vexa::bench::prepareEnvironment();
-    QApplication app(argc, argv);
-
-    QCommandLineParser parser;
-    const QCommandLineOption callOption(QStringLiteral("call"), QStringLiteral("resident or concierge"),
-                                        QStringLiteral("call"), QStringLiteral("resident"));
-    parser.addOption(callOption);
-    parser.addHelpOption();
-    parser.process(app);
-    const QString call = parser.value(callOption);
-    const bool concierge = call == u"concierge";
-    if (!concierge && call != u"resident") {
-        std::fprintf(stderr, "calls: --call is resident or concierge\n");
-        return 2;
+// The stage's own share of lateness: against its own countdown, which began at the last set of
+// its Interval or Enabled before it (a set restarts the countdown).
+double ownLateness(std::vector<TracedLine>::const_iterator began, const std::vector<TracedLine>& lines,
+                   const QString& timer) {
+    double armedAt = NAN, interval = NAN;
+    for (auto l = std::make_reverse_iterator(began); l != lines.rend(); ++l) {
+        const QString set = l->line.value(QLatin1String("set")).toString();
+        if (!set.startsWith(timer + u'.'))
+            continue;
+        if (std::isnan(armedAt))
+            armedAt = l->line.value(QLatin1String("t")).toDouble();
+        if (set.endsWith(u".Interval")) {
+            interval = l->line.value(QLatin1String("v")).toDouble();
+            break;
+        }
     }
+    return began->at - (armedAt + interval);
+}
 
-    // The sink only keeps the raw line and its moment, so that the call's own timing is disturbed
-    // as little as possible; the lines are read after the call.
+// Acts the call out on the real clock and gives back every trace line with its moment. The sink
+// only keeps the raw line and its moment, so that the call's own timing is disturbed as little
+// as possible; the lines are read after the call.
+std::vector<TracedLine> actOut(QApplication& app, bool concierge, vexa::bench::Instant origin) {
     std::vector<std::pair<double, QByteArray>> raw;
     raw.reserve(4096);
     vexa::QtClock clock;
@@ -97,13 +97,18 @@ int main(int argc, char** argv) {
     std::vector<TracedLine> lines;
     for (const auto& [at, text] : raw)
         lines.push_back({at, QJsonDocument::fromJson(text).object()});
+    return lines;
+}
+
+// Prints one line for each stage; false when a stage never began, or the call never started.
+bool report(const QString& call, bool concierge, const std::vector<TracedLine>& lines) {
     const auto start = std::find_if(lines.begin(), lines.end(), [](const TracedLine& l) {
         return l.line.value(QLatin1String("set")).toString() == u"tmrRingerTimer.Enabled" &&
                l.line.value(QLatin1String("v")).toBool();
     });
     if (start == lines.end()) {
         std::fprintf(stderr, "calls: the %s call never started\n", qPrintable(call));
-        return 1;
+        return false;
     }
     const double startMs = start->line.value(QLatin1String("t")).toDouble();
     int missing = 0;
@@ -121,23 +126,32 @@ int main(int argc, char** argv) {
             ++missing;
         } else {
             out.insert(QStringLiteral("late_ms"), began->at - (startMs + double(nominal)));
-            // The stage's own share: its lateness against its own countdown, which began at the
-            // last set of its Interval or Enabled before it (a set restarts the countdown).
-            double armedAt = NAN, interval = NAN;
-            for (auto l = std::make_reverse_iterator(began); l != lines.rend(); ++l) {
-                const QString set = l->line.value(QLatin1String("set")).toString();
-                if (!set.startsWith(timer + u'.'))
-                    continue;
-                if (std::isnan(armedAt))
-                    armedAt = l->line.value(QLatin1String("t")).toDouble();
-                if (set.endsWith(u".Interval")) {
-                    interval = l->line.value(QLatin1String("v")).toDouble();
-                    break;
-                }
-            }
-            out.insert(QStringLiteral("own_late_ms"), began->at - (armedAt + interval));
+            out.insert(QStringLiteral("own_late_ms"), ownLateness(began, lines, timer));
         }
         std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
     }
-    return missing == 0 ? 0 : 1;
+    return missing == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    vexa::processMillis(); // the trace's origin, taken together with ours
+    const vexa::bench::Instant origin = vexa::bench::now();
+    vexa::bench::prepareEnvironment();
+    QApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    const QCommandLineOption callOption(QStringLiteral("call"), QStringLiteral("resident or concierge"),
+                                        QStringLiteral("call"), QStringLiteral("resident"));
+    parser.addOption(callOption);
+    parser.addHelpOption();
+    parser.process(app);
+    const QString call = parser.value(callOption);
+    const bool concierge = call == u"concierge";
+    if (!concierge && call != u"resident") {
+        std::fprintf(stderr, "calls: --call is resident or concierge\n");
+        return 2;
+    }
+    return report(call, concierge, actOut(app, concierge, origin)) ? 0 : 1;
 }
