@@ -190,6 +190,51 @@ vexa::Recording readRecordingOrExit(const QString& path) {
     return *recording;
 }
 
+// What must be in place before the application exists.
+void prepareProcess(const Options& options) {
+    if (options.fast)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Over X, each repaint flushed through shared memory costs a round trip to the server and a
+    // wake-up of two threads; the panel only ever repaints small parts (the clock, once a
+    // second), which are cheaper sent plainly.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    qInstallMessageHandler(onQtMessage);
+}
+
+// In a kiosk the panel's window stands in a full-screen host, at the largest scale that fits.
+std::unique_ptr<vexa::KioskHost> makeKiosk(const QString& picturesDir, double& scale) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    scale = vexa::KioskHost::fittingScale(screen.size(), vexa::Panel::designPixels());
+    auto kiosk = std::make_unique<vexa::KioskHost>(picturesDir, QStringLiteral("backdrop"));
+    kiosk->setGeometry(screen);
+    return kiosk;
+}
+
+int listElements(vexa::Panel& panel) {
+    panel.load(); // the rows the window makes at Load are elements too
+    const QByteArray list = panel.form().elementList();
+    std::fwrite(list.constData(), 1, static_cast<size_t>(list.size()), stdout);
+    return 0;
+}
+
+// Plays the recording into the started panel, as fast as it can or in real time; without one,
+// the window answers its visitors until it is closed.
+int run(vexa::Panel& panel, const Options& options, const std::optional<vexa::Recording>& recording,
+        vexa::ManualClock* fastClock) {
+    if (fastClock) {
+        QString error;
+        if (!vexa::replayFast(panel, *fastClock, *recording, error))
+            return replayFailed(options.replay, error);
+        return 0;
+    }
+    if (recording)
+        vexa::replayLive(panel, *recording, [&](const QString& error) {
+            QCoreApplication::exit(error.isEmpty() ? 0 : replayFailed(options.replay, error));
+        });
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -202,14 +247,7 @@ int main(int argc, char** argv) {
     std::optional<vexa::Recording> recording;
     if (!options.replay.isEmpty())
         recording = readRecordingOrExit(options.replay);
-    if (options.fast)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Over X, each repaint flushed through shared memory costs a round trip to the server and a
-    // wake-up of two threads; the panel only ever repaints small parts (the clock, once a
-    // second), which are cheaper sent plainly.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
-    qInstallMessageHandler(onQtMessage);
+    prepareProcess(options);
     QApplication app(argc, argv);
     // The app id window lists, compositors and screen readers know the panel by: its desktop
     // entry's name (packaging/vexa-panel.desktop).
@@ -222,7 +260,6 @@ int main(int argc, char** argv) {
         clockHolder.reset(fastClock = new vexa::ManualClock(QTime::currentTime(), recording->start));
     else
         clockHolder = std::make_unique<vexa::QtClock>();
-    vexa::Clock& clock = *clockHolder;
     const QString programDir = vexa::Prompts::executableDir();
     // Loads SDL and opens its device after the first frame, below.
     vexa::SoundModulePlayer sdlPlayer(vexa::SoundModulePlayer::modulePathIn(programDir));
@@ -230,27 +267,16 @@ int main(int argc, char** argv) {
     vexa::PromptPlayer& player = options.fast ? static_cast<vexa::PromptPlayer&>(silentPlayer) : sdlPlayer;
     const QString picturesDir = programDir + QStringLiteral("/pictures");
 
-    // In a kiosk the panel's window stands in a full-screen host, which must outlive it.
-    std::unique_ptr<vexa::KioskHost> kiosk;
     double scale = options.scale;
-    if (options.kiosk) {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        scale = vexa::KioskHost::fittingScale(screen.size(), vexa::Panel::designPixels());
-        kiosk = std::make_unique<vexa::KioskHost>(picturesDir, QStringLiteral("backdrop"));
-        kiosk->setGeometry(screen);
-    }
-    vexa::Panel panel({.clock = clock,
+    const std::unique_ptr<vexa::KioskHost> kiosk = options.kiosk ? makeKiosk(picturesDir, scale) : nullptr;
+    vexa::Panel panel({.clock = *clockHolder,
                        .player = player,
                        .programDir = programDir,
                        .picturesDir = picturesDir,
                        .traceSink = options.trace ? vexa::Trace::toStdout() : vexa::Trace::Sink{},
                        .scale = scale});
-    if (options.listElements) {
-        panel.load(); // the rows the window makes at Load are elements too
-        const QByteArray list = panel.form().elementList();
-        std::fwrite(list.constData(), 1, static_cast<size_t>(list.size()), stdout);
-        return 0;
-    }
+    if (options.listElements)
+        return listElements(panel);
     if (kiosk)
         kiosk->adopt(panel.form().window(), scale);
     vexa::ServiceNotifier service; // under systemd: ready at the first frame, then the watchdog
@@ -267,16 +293,5 @@ int main(int argc, char** argv) {
     panel.start();
     if (kiosk)
         kiosk->showFullScreen();
-
-    if (fastClock) {
-        QString error;
-        if (!vexa::replayFast(panel, *fastClock, *recording, error))
-            return replayFailed(options.replay, error);
-        return 0;
-    }
-    if (recording)
-        vexa::replayLive(panel, *recording, [&](const QString& error) {
-            QCoreApplication::exit(error.isEmpty() ? 0 : replayFailed(options.replay, error));
-        });
-    return app.exec();
+    return run(panel, options, recording, fastClock);
 }
