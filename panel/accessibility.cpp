@@ -9,7 +9,12 @@ void describeForAssistiveTechnology(FrmEntravo& frm) {
     frm.cmdHotButton(0).setAccessibleName(QStringLiteral("Concierge"));
     frm.txtSuiteCode.setAccessibleName(QStringLiteral("Suite code"));
     frm.VScroll1.setAccessibleName(QStringLiteral("Directory"));
-    frm.lblStatus.onCaptionSet([&frm] { frm.lblStatus.announce(); });
+    // Each new status line is read out; a cleared one, and the clock's every second, are not.
+    frm.lblStatus.setStatusLine();
+    frm.lblStatus.onCaptionSet([&frm] {
+        if (!frm.lblStatus.caption().isEmpty())
+            frm.lblStatus.announce();
+    });
 
     // "Call 1301 Folland, Vera": the button's caption, then what its row shows.
     for (int row = 0; row < static_cast<int>(frm.strDirectory.size()); ++row) {

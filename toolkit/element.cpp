@@ -1,11 +1,11 @@
 #include "toolkit/element.h"
 
+#include "toolkit/accessible.h"
 #include "toolkit/family.h"
 #include "toolkit/form.h"
 #include "toolkit/trace.h"
 #include "toolkit/widgets.h"
 
-#include <QAccessible>
 #include <QFont>
 #include <QFontDatabase>
 #include <QSet>
@@ -110,9 +110,13 @@ Element::Element(Form& form, ElementSpec spec, QWidget* widget)
     m_widget->installEventFilter(&form.elementWatcher());
     applyAll();
     m_widget->setVisible(m_spec.visible);
+    exposeToAssistiveTechnology(*this);
 }
 
-Element::~Element() = default;
+Element::~Element() {
+    if (m_widget)
+        withdrawFromAssistiveTechnology(*this);
+}
 
 QString Element::tracedName() const {
     return m_family && m_family->masked() ? m_spec.name + QStringLiteral("(*)") : m_name;
@@ -156,22 +160,28 @@ void Element::applyColors() {
 void Element::setLeft(float twips) {
     m_spec.rect.left = twips;
     traceSet("Left", twips);
-    if (m_widget)
+    if (m_widget) {
         applyGeometry();
+        reachabilityMayHaveChanged(*this);
+    }
 }
 
 void Element::setTop(float twips) {
     m_spec.rect.top = twips;
     traceSet("Top", twips);
-    if (m_widget)
+    if (m_widget) {
         applyGeometry();
+        reachabilityMayHaveChanged(*this);
+    }
 }
 
 void Element::setVisible(bool visible) {
     m_spec.visible = visible;
     traceSet("Visible", visible);
-    if (m_widget)
+    if (m_widget) {
         m_widget->setVisible(visible);
+        reachabilityMayHaveChanged(*this);
+    }
 }
 
 void Element::setBackColor(OleColor color) {
@@ -219,11 +229,12 @@ void Element::setAccessibleName(const QString& name) {
         m_widget->setAccessibleName(name);
 }
 
+void Element::setStatusLine() {
+    makeStatusLine(*this);
+}
+
 void Element::announce() const {
-    if (!m_widget)
-        return;
-    QAccessibleEvent event(m_widget, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+    announceStatusLine(*this);
 }
 
 bool Element::reachable() const {

@@ -103,7 +103,10 @@ public:
 
     // What assistive technology calls the element; its caption or text when not given.
     void setAccessibleName(const QString& name);
-    // Tells assistive technology that what the element shows has changed and should be read out.
+    // Makes the element a status line for assistive technology: what it announces, a screen
+    // reader reads out at once, wherever the reader's focus is.
+    void setStatusLine();
+    // Has a status line's text read out, when a visitor could see it (see reachable()).
     void announce() const;
 
     // Whether a visitor could touch the element now (see isReachable): input that could not

@@ -1,0 +1,320 @@
+#!/usr/bin/python3
+"""A screen reader at the real panel, through AT-SPI on a private accessibility bus.
+
+Run by screen_reader.sh inside its own D-Bus session and X server. It reads the panel as a
+screen reader does (names, roles, states), presses elements through their actions, and
+listens for what a screen reader speaks without the focus: a notification that shows. The
+panel's --trace tells what each press really did.
+
+Checks:
+  - the window is called "Vexa Panel Demo";
+  - behind the welcome screen the directory's Call buttons, Cancel and the concierge button
+    are not showing, and pressing them does nothing;
+  - behind the letter pane, what it covers is not showing, and pressing it does nothing;
+  - a resident's call is heard: "Dialing..." and then "Ringing", each a status line of the
+    panel's own, never the clock.
+"""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import time
+
+parser = argparse.ArgumentParser()
+parser.add_argument("--panel", required=True)
+parser.add_argument("--launcher", required=True)
+parser.add_argument("--work", required=True)
+args = parser.parse_args()
+
+# The accessibility bus of this session, before anything asks for it.
+bus = subprocess.Popen([args.launcher, "--launch-immediately"], stdout=subprocess.DEVNULL,
+                       stderr=open(os.path.join(args.work, "bus.log"), "w"))
+
+import gi  # noqa: E402
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+trace_path = os.path.join(args.work, "trace")
+log_path = os.path.join(args.work, "panel.log")
+env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+           QT_ENABLE_HIGHDPI_SCALING="0", QT_SCALE_FACTOR="1", SDL_AUDIODRIVER="dummy")
+panel = subprocess.Popen([args.panel, "--trace"], stdout=open(trace_path, "w"),
+                         stderr=open(log_path, "w"), env=env)
+start = time.monotonic()
+context = GLib.MainContext.default()
+
+
+def finish(code):
+    panel.kill()
+    panel.wait()
+    bus.kill()
+    bus.wait()
+    sys.exit(code)
+
+
+def fail(message):
+    print("FAILED: " + message)
+    print("--- heard so far:")
+    for line in heard_log():
+        print(line)
+    print("--- the panel's trace, last lines:")
+    try:
+        with open(trace_path) as f:
+            for line in f.readlines()[-25:]:
+                print(line, end="")
+    except OSError:
+        pass
+    print("--- the panel's messages:")
+    try:
+        with open(log_path) as f:
+            print(f.read(), end="")
+    except OSError:
+        pass
+    finish(1)
+
+
+def trace():
+    lines = []
+    with open(trace_path) as f:
+        for line in f:
+            try:
+                lines.append(json.loads(line))
+            except ValueError:
+                pass  # a line still being written
+    return lines
+
+
+def inputs(since):
+    return [line for line in trace()[since:] if "in" in line]
+
+
+def pump(seconds, until=lambda: False):
+    """Delivers AT-SPI events for at most `seconds`, until `until()` holds."""
+    end = time.monotonic() + seconds
+    while True:
+        while context.pending():
+            context.iteration(False)
+        if until():
+            return True
+        if time.monotonic() >= end:
+            return False
+        if panel.poll() is not None:
+            fail("the panel exited with status %d" % panel.returncode)
+        time.sleep(0.02)
+
+
+# What a screen reader speaks without the focus: a notification (or alert) that shows.
+heard = []
+
+
+def on_showing(event):
+    if not event.detail1:
+        return
+    try:
+        role = event.source.getRole()
+        name = event.source.name
+    except Exception:
+        return
+    if role in (pyatspi.ROLE_NOTIFICATION, pyatspi.ROLE_ALERT):
+        heard.append((time.monotonic() - start, name))
+
+
+def heard_log():
+    return ["%6.2f s  %s" % (t, name) for t, name in heard]
+
+
+def heard_texts():
+    return [name for _, name in heard]
+
+
+pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+
+
+def find_app():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.name == "vexa-panel" and app.childCount > 0:
+                return app
+        except Exception:
+            pass
+    return None
+
+
+app = None
+
+
+def app_found():
+    global app
+    app = find_app()
+    return app is not None
+
+
+if not pump(30, app_found):
+    fail("the panel did not appear on the accessibility bus")
+
+
+def walk():
+    """Every accessible of the panel, depth first: [(accessible, name, role)]."""
+    found = []
+
+    def visit(acc):
+        try:
+            found.append((acc, acc.name, acc.getRole()))
+            for i in range(acc.childCount):
+                child = acc.getChildAtIndex(i)
+                if child is not None:
+                    visit(child)
+        except Exception as error:
+            print("could not read an element: %s" % error)
+
+    visit(app)
+    return found
+
+
+def named(elements, name, role=None):
+    for acc, n, r in elements:
+        if n == name and (role is None or r == role):
+            return acc
+    fail('no element named "%s" on the bus (of %d read)' % (name, len(elements)))
+
+
+def showing(acc):
+    return acc.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def press(acc):
+    action = acc.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i).lower() == "press":
+            action.doAction(i)
+            return
+    fail('"%s" has no Press action' % acc.name)
+
+
+def middle(acc):
+    r = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return r.x + r.width // 2, r.y + r.height // 2
+
+
+def rect(acc):
+    r = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return r.x, r.y, r.width, r.height
+
+
+def traced(fragment):
+    with open(trace_path) as f:
+        return fragment in f.read()
+
+
+# The window: shown, its first frame drawn, and named.
+if not pump(30, lambda: traced('"ev":"Load"')):
+    fail("the panel did not load")
+elements = walk()
+windows = [acc for acc, _, role in elements if role in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW)]
+if not windows or windows[0].name != "Vexa Panel Demo":
+    fail('the window is called "%s", not "Vexa Panel Demo"' % (windows[0].name if windows else "?"))
+
+# Behind the welcome screen: nothing of the panel shows, and pressing it does nothing.
+english = named(elements, "English", pyatspi.ROLE_PUSH_BUTTON)
+if not showing(english):
+    fail('the welcome screen\'s "English" is not showing')
+behind = ["Call 1301 Folland, Vera", "Cancel", "Concierge"]
+for name in behind:
+    acc = named(elements, name, pyatspi.ROLE_PUSH_BUTTON)
+    if showing(acc):
+        fail('"%s" is showing behind the welcome screen' % name)
+mark = len(trace())
+for name in behind:
+    press(named(elements, name, pyatspi.ROLE_PUSH_BUTTON))
+pump(0.7)
+if inputs(mark):
+    fail("a press behind the welcome screen reached the panel: %s" % inputs(mark))
+print("behind the welcome screen: %s not showing, their presses did nothing" % ", ".join(behind))
+
+# In: the welcome screen goes, and the directory is there.
+mark = len(trace())
+press(english)
+if not pump(5, lambda: traced('"in":"Click","el":"cmdStopScreenSaver(0)"')):
+    fail('pressing "English" did not reach the panel')
+pump(0.5)
+elements = walk()
+cancel = named(elements, "Cancel", pyatspi.ROLE_PUSH_BUTTON)
+if not showing(cancel):
+    fail('"Cancel" is not showing after "English"')
+
+# The letter pane covers part of the panel: what lies under it is not showing, and a press
+# on it does nothing.
+shown_before = {}
+for acc, name, role in elements:
+    if role == pyatspi.ROLE_PUSH_BUTTON and name and showing(acc):
+        shown_before[name] = acc
+press(named(elements, "Search by Name", pyatspi.ROLE_PUSH_BUTTON))
+if not pump(5, lambda: traced('"set":"fraSearchAlphaButtons.Visible","v":true')):
+    fail('"Search by Name" did not open the letter pane')
+pump(0.5)
+elements = walk()
+letter_f = named(elements, "F", pyatspi.ROLE_PUSH_BUTTON)
+if not showing(letter_f):
+    fail('the letter "F" is not showing on the letter pane')
+pane = letter_f.parent
+px, py, pw, ph = rect(pane)
+pane_members = {name for acc, name, _ in elements if acc.parent == pane}
+covered = []
+for name, acc in shown_before.items():
+    if name in pane_members:
+        continue
+    x, y = middle(acc)
+    if px <= x < px + pw and py <= y < py + ph:
+        covered.append((name, acc))
+if not covered:
+    fail("the letter pane covers none of the buttons that showed before it opened")
+for name, acc in covered:
+    if showing(acc):
+        fail('"%s" is showing under the letter pane' % name)
+mark = len(trace())
+for _, acc in covered:
+    press(acc)
+pump(0.7)
+if inputs(mark):
+    fail("a press under the letter pane reached the panel: %s" % inputs(mark))
+print("under the letter pane: %s not showing, their presses did nothing" %
+      ", ".join(name for name, _ in covered))
+
+# A resident's call, heard.
+press(letter_f)
+if not pump(5, lambda: traced('"set":"lblName(1).Caption","v":" 1301 Folland, Vera"')):
+    fail('"F" did not bring Folland to row 1')
+pump(0.3)
+elements = walk()
+call = named(elements, "Call 1301 Folland, Vera", pyatspi.ROLE_PUSH_BUTTON)
+if not showing(call):
+    fail('"Call 1301 Folland, Vera" is not showing after "F"')
+first_heard = len(heard)
+press(call)
+if not pump(5, lambda: traced('"in":"Click","el":"cmdCall(1)"')):
+    fail('pressing "Call 1301 Folland, Vera" did not reach the panel')
+if not pump(3, lambda: "Dialing..." in heard_texts()[first_heard:]):
+    fail('"Dialing..." was not heard after the call was pressed')
+if not pump(8, lambda: "Ringing" in heard_texts()[first_heard:]):
+    fail('"Ringing" was not heard after "Dialing..."')
+call_heard = heard_texts()[first_heard:]
+if call_heard.index("Dialing...") > call_heard.index("Ringing"):
+    fail('"Ringing" was heard before "Dialing..."')
+
+# Everything heard was one of the panel's status lines: never the clock.
+statuses = {line["v"] for line in trace() if line.get("set") == "lblStatus.Caption"}
+stray = [text for text in heard_texts() if text not in statuses]
+if stray:
+    fail("heard what was never a status line: %s" % stray)
+
+print("heard, in order:")
+for line in heard_log():
+    print(line)
+print("passed in %.1f s" % (time.monotonic() - start))
+finish(0)

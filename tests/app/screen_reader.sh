@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The real panel as a screen reader meets it: in a real X server (Xvfb, with an auth cookie),
+# inside a private D-Bus session with its own accessibility bus, read and pressed through
+# AT-SPI by screen_reader.py. The panel's --trace shows what each press really did.
+#
+# Usage: screen_reader.sh PATH-TO-vexa-panel
+# Exits 77 (skipped) when Xvfb, the X utilities, D-Bus, the accessibility bus or pyatspi is
+# missing.
+set -u
+
+panel=${1:?usage: screen_reader.sh PATH-TO-vexa-panel}
+here=$(cd "$(dirname "$0")" && pwd)
+
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+command -v Xvfb >/dev/null || skip "Xvfb is not installed (Debian package xvfb)"
+command -v xauth >/dev/null || skip "xauth is not installed (Debian package xauth)"
+command -v mcookie >/dev/null || skip "mcookie is not installed (Debian package util-linux)"
+command -v xdpyinfo >/dev/null || skip "xdpyinfo is not installed (Debian package x11-utils)"
+command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed (Debian package dbus)"
+command -v timeout >/dev/null || skip "timeout is not installed"
+launcher=
+for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher \
+    /usr/lib/x86_64-linux-gnu/at-spi-bus-launcher; do
+    [ -x "$candidate" ] && launcher=$candidate && break
+done
+[ -n "$launcher" ] || skip "the accessibility bus is not installed (Debian package at-spi2-core)"
+# Debian's python3, whose packages hold pyatspi, whatever python3 comes first on PATH.
+python=/usr/bin/python3
+[ -x "$python" ] || python=$(command -v python3) || skip "python3 is not installed"
+"$python" -c 'import pyatspi' 2>/dev/null || skip "pyatspi is not installed (Debian package python3-pyatspi)"
+[ -x "$panel" ] || {
+    echo "no program at $panel"
+    exit 1
+}
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# shellcheck source=xvfb.sh
+. "$here/xvfb.sh"
+start_xvfb "$work" || {
+    echo "FAILED: Xvfb did not start"
+    exit 1
+}
+# The server must take this test's own client before the panel is started.
+for _ in $(seq 50); do
+    timeout 5 xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+# Its own session bus, so that nothing of the machine's (or another test's) is read or pressed.
+timeout 100 dbus-run-session -- "$python" "$here/screen_reader.py" \
+    --panel "$panel" --launcher "$launcher" --work "$work"
