@@ -1,0 +1,296 @@
+// The panel under a finger: touch events from a touch screen, as libinput delivers them under
+// the kiosk compositor, instead of mouse clicks. A tap must be a click, exactly; a covered
+// element, a second finger or a finger that slides off presses nothing.
+#include "panel_fixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QJsonDocument>
+#include <QPointingDevice>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <functional>
+
+namespace vexa::testing {
+namespace {
+
+QPointingDevice* touchScreen() {
+    static QPointingDevice* device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    return device;
+}
+
+class Touch : public PanelTest {
+protected:
+    QWindow* screen() { return window()->windowHandle(); }
+    QPoint at(const Element& element) { return harness().centreOf(element); }
+
+    void tap(QPoint point) {
+        QTest::touchEvent(screen(), touchScreen()).press(0, point, screen());
+        QTest::touchEvent(screen(), touchScreen()).release(0, point, screen());
+        QApplication::processEvents();
+    }
+    void tap(const Element& element) { tap(at(element)); }
+
+    // The visitor's inputs since `from`, as the trace writes them, without the time.
+    QStringList inputsSince(std::size_t from) const {
+        QStringList out;
+        for (const QString& line : traceSince(from))
+            if (line.contains(QLatin1String("\"in\":")))
+                out << line;
+        return out;
+    }
+    static QString click(const QString& element) {
+        return QStringLiteral(R"({"el":"%1","in":"Click"})").arg(element);
+    }
+};
+
+// The same panel on its own, clicked with the mouse: what a tap must match line for line.
+struct Clicked {
+    RecordingPlayer player;
+    std::vector<QString> lines;
+    PanelHarness harness{HarnessSetup{
+        .player = player,
+        .traceSink = [this](const QByteArray& line) { lines.push_back(QString::fromUtf8(line)); },
+    }};
+
+    QStringList linesSince(std::size_t from) const {
+        QStringList out;
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            QJsonObject line = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+            line.remove(QLatin1String("t"));
+            out << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact));
+        }
+        return out;
+    }
+};
+
+struct TapCase {
+    const char* name;
+    const char* element;
+    bool begin;        // past the welcome screen first
+    bool letterSearch; // with the letter pane open
+};
+
+const TapCase tapCases[] = {
+    {"WelcomeScreenButton", "cmdStopScreenSaver(0)", false, false},
+    {"KeypadKey", "cmdKeypad(3)", true, false},
+    {"CallButton", "cmdCall(6)", true, false},
+    {"ResidentName", "lblName(6)", true, false},
+    {"Letter", "cmdSearchAlpha(5)", true, true},
+    {"Concierge", "cmdHotButton(0)", true, false},
+};
+
+class TapIsAClick : public Touch, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(TapIsAClick, SameTraceLineForLine) {
+    const TapCase& c = GetParam();
+    Clicked clicked;
+    const auto prepare = [&c](PanelHarness& h) {
+        if (c.begin)
+            h.begin();
+        if (c.letterSearch)
+            h.touch(h.frm().cmdSearchByName);
+    };
+    prepare(harness());
+    prepare(clicked.harness);
+    const QString name = QString::fromLatin1(c.element);
+    const std::size_t from = mark();
+    const std::size_t clickedFrom = clicked.lines.size();
+
+    tap(panel().form().element(name));
+    clicked.harness.touch(name);
+
+    EXPECT_EQ(inputsSince(from), QStringList{click(name)});
+    EXPECT_EQ(traceSince(from), clicked.linesSince(clickedFrom));
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, TapIsAClick, ::testing::ValuesIn(tapCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The thumb's middle, in window coordinates.
+QPoint thumbOf(const QScrollBar* bar, QWidget* window) {
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect thumb =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    return bar->mapTo(window, thumb.center());
+}
+
+TEST_F(Touch, DraggingTheScrollBarIsOneValueAsWithTheMouse) {
+    Clicked clicked;
+    begin();
+    clicked.harness.begin();
+    const auto* bar = static_cast<const QScrollBar*>(f().VScroll1.widget());
+    const QPoint from = thumbOf(bar, window());
+    const QPoint to = from + QPoint(0, bar->height() / 3);
+    const std::size_t mine = mark();
+    const std::size_t theirs = clicked.lines.size();
+
+    // Each window active in its turn: the focus goes only to the active window.
+    window()->activateWindow();
+    QApplication::processEvents();
+    QTest::touchEvent(screen(), touchScreen()).press(0, from, screen());
+    for (int step = 1; step <= 4; ++step)
+        QTest::touchEvent(screen(), touchScreen()).move(0, from + (to - from) * step / 4, screen());
+    QTest::touchEvent(screen(), touchScreen()).release(0, to, screen());
+    QApplication::processEvents();
+
+    clicked.harness.window()->activateWindow();
+    QApplication::processEvents();
+    QWindow* other = clicked.harness.window()->windowHandle();
+    QTest::mousePress(other, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(other, from + (to - from) * step / 4);
+    QTest::mouseRelease(other, Qt::LeftButton, {}, to);
+    QApplication::processEvents();
+
+    // The bar takes the focus (and passes it on) as under the mouse, and one value, at the end.
+    const QString valueInput = QStringLiteral("{\"el\":\"VScroll1\",\"in\":\"Value\"");
+    const QStringList inputs = inputsSince(mine);
+    ASSERT_EQ(inputs.size(), 2) << inputs.join(u'\n').toStdString();
+    EXPECT_EQ(inputs.front(), QStringLiteral(R"({"el":"VScroll1","in":"Focus"})"));
+    EXPECT_TRUE(inputs.back().startsWith(valueInput)) << inputs.back().toStdString();
+    EXPECT_NE(f().VScroll1.value(), 0);
+    EXPECT_EQ(traceSince(mine), clicked.linesSince(theirs));
+}
+
+// Every element drawn but covered (by the welcome screen, or by the letter pane), tapped where
+// it lies: the finger lands on the cover, and nothing reaches the panel.
+TEST_F(Touch, ATapOnACoveredElementDoesNothing) {
+    const auto tapCovered = [this](const char* cover) {
+        int tapped = 0;
+        for (const auto& e : panel().form().elements()) {
+            QWidget* w = e->widget();
+            if (!w || !w->isVisible() || harness().reachable(*e) ||
+                (e->kind() != Kind::CommandButton && !e->hasHandler(Event::Click)))
+                continue;
+            // Skip a spot where the cover has a button of its own: that one would be pressed.
+            const Element* hit = panel().form().elementOf(window()->childAt(at(*e)));
+            if (hit && (hit->kind() == Kind::CommandButton || hit->hasHandler(Event::Click)))
+                continue;
+            SCOPED_TRACE(std::string(cover) + ": " + e->name().toStdString());
+            const std::size_t from = mark();
+            tap(*e);
+            // Nothing, or the touch of the label that lies on top there, as a click would give.
+            const QStringList onTop =
+                hit && hit->kind() == Kind::Label ? QStringList{click(hit->name())} : QStringList{};
+            EXPECT_EQ(inputsSince(from), onTop);
+            ++tapped;
+        }
+        return tapped;
+    };
+    EXPECT_GT(tapCovered("welcome screen"), 20);
+    begin();
+    touch(f().cmdSearchByName);
+    EXPECT_GT(tapCovered("letter pane"), 0);
+}
+
+TEST_F(Touch, ASecondFingerPressesNothingMore) {
+    begin();
+    const QPoint one = at(f().cmdKeypad(1));
+    const QPoint two = at(f().cmdKeypad(2));
+    struct Case {
+        const char* name;
+        std::function<void()> fingers;
+    };
+    const Case cases[] = {
+        {"second finger lifted first",
+         [&] {
+             QTest::touchEvent(screen(), touchScreen()).press(0, one, screen());
+             QTest::touchEvent(screen(), touchScreen()).stationary(0).press(1, two, screen());
+             QTest::touchEvent(screen(), touchScreen()).stationary(0).release(1, two, screen());
+             QTest::touchEvent(screen(), touchScreen()).release(0, one, screen());
+         }},
+        {"first finger lifted first",
+         [&] {
+             QTest::touchEvent(screen(), touchScreen()).press(0, one, screen());
+             QTest::touchEvent(screen(), touchScreen()).stationary(0).press(1, two, screen());
+             QTest::touchEvent(screen(), touchScreen()).release(0, one, screen()).stationary(1);
+             QTest::touchEvent(screen(), touchScreen()).release(1, two, screen());
+         }},
+        {"both at once",
+         [&] {
+             QTest::touchEvent(screen(), touchScreen()).press(0, one, screen()).press(1, two, screen());
+             QTest::touchEvent(screen(), touchScreen()).release(0, one, screen()).release(1, two, screen());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        touch(f().cmdCancel);
+        const std::size_t from = mark();
+        c.fingers();
+        QApplication::processEvents();
+        EXPECT_EQ(inputsSince(from), QStringList{click("cmdKeypad(1)")});
+        EXPECT_EQ(f().txtSuiteCode.text(), "1");
+    }
+}
+
+TEST_F(Touch, AFingerThatSlidesOffPressesNothing) {
+    begin();
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"cmdKeypad(1)", "cmdKeypad(2)"},
+        {"cmdCall(6)", "cmdCall(7)"},
+        {"lblName(6)", "lblName(7)"},
+        {"cmdKeypad(5)", "picHeader"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        const QPoint from = at(panel().form().element(QString::fromLatin1(c.from)));
+        const QPoint to = at(panel().form().element(QString::fromLatin1(c.to)));
+        const std::size_t mark0 = mark();
+        QTest::touchEvent(screen(), touchScreen()).press(0, from, screen());
+        QTest::touchEvent(screen(), touchScreen()).move(0, (from + to) / 2, screen());
+        QTest::touchEvent(screen(), touchScreen()).move(0, to, screen());
+        QTest::touchEvent(screen(), touchScreen()).release(0, to, screen());
+        QApplication::processEvents();
+        EXPECT_EQ(inputsSince(mark0), QStringList{});
+    }
+}
+
+// A screen reader's Press is one more finger: on a covered element it does nothing, and a
+// screen reader is told the element is not showing.
+TEST_F(Touch, AScreenReaderPressesOnlyWhatAFingerReaches) {
+    const auto pressThroughAccessibility = [](const Element& e) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(e.widget());
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(a->actionInterface(), nullptr);
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    const auto offscreen = [](const Element& e) {
+        return QAccessible::queryAccessibleInterface(e.widget())->state().offscreen;
+    };
+    EXPECT_TRUE(offscreen(f().cmdCall(6)));
+    EXPECT_TRUE(offscreen(f().lblName(6)));
+    EXPECT_FALSE(offscreen(f().cmdStopScreenSaver(0)));
+    std::size_t from = mark();
+    pressThroughAccessibility(f().cmdCall(6));
+    pressThroughAccessibility(f().lblName(6));
+    pressThroughAccessibility(f().cmdHotButton(0));
+    EXPECT_EQ(inputsSince(from), QStringList{});
+
+    pressThroughAccessibility(f().cmdStopScreenSaver(0));
+    EXPECT_FALSE(offscreen(f().cmdCall(6)));
+    from = mark();
+    pressThroughAccessibility(f().lblName(6));
+    pressThroughAccessibility(f().cmdCall(6));
+    EXPECT_EQ(inputsSince(from), (QStringList{click("lblName(6)"), click("cmdCall(6)")}));
+}
+
+} // namespace
+} // namespace vexa::testing
