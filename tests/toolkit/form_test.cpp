@@ -183,5 +183,25 @@ TEST_F(FormTest, LoadedMemberCopiesMemberZeroHiddenAndSharesItsHandler) {
     EXPECT_EQ(clicked, (QList<int>{4, 0}));
 }
 
+// The window's members are bound by name from the table: a name bound as the wrong kind, or a
+// name not in the table, stops the panel where it is made, naming the element.
+TEST_F(FormTest, AnElementBoundAsAnotherKindIsRefusedByName) {
+    EXPECT_EQ(&form.get<TextBox>("txtBox"), &form.element("txtBox"));
+    EXPECT_EQ(&form.familyOf<CommandButton>("cmdKey")(0), &form.element("cmdKey(0)"));
+    const auto refusal = [&](const std::function<void()>& bind) -> std::string {
+        try {
+            bind();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "accepted";
+    };
+    EXPECT_EQ(refusal([&] { form.get<CommandButton>("txtBox"); }),
+              "element txtBox is a TextBox in the element table, not a CommandButton");
+    EXPECT_EQ(refusal([&] { form.familyOf<Label>("cmdKey"); }),
+              "element cmdKey(0) is a CommandButton in the element table, not a Label");
+    EXPECT_EQ(refusal([&] { form.get<Label>("lblNowhere"); }), "no element named lblNowhere");
+}
+
 } // namespace
 } // namespace vexa
