@@ -26,6 +26,8 @@ parser = argparse.ArgumentParser()
 parser.add_argument("--panel", required=True)
 parser.add_argument("--launcher", required=True)
 parser.add_argument("--work", required=True)
+parser.add_argument("--listen", type=float, default=0,
+                    help="seconds to go on listening after Ringing (a whole call is about 30)")
 args = parser.parse_args()
 
 # The accessibility bus of this session, before anything asks for it.
@@ -306,6 +308,8 @@ if not pump(8, lambda: "Ringing" in heard_texts()[first_heard:]):
 call_heard = heard_texts()[first_heard:]
 if call_heard.index("Dialing...") > call_heard.index("Ringing"):
     fail('"Ringing" was heard before "Dialing..."')
+
+pump(args.listen)
 
 # Everything heard was one of the panel's status lines: never the clock.
 statuses = {line["v"] for line in trace() if line.get("set") == "lblStatus.Caption"}

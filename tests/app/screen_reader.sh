@@ -3,12 +3,13 @@
 # inside a private D-Bus session with its own accessibility bus, read and pressed through
 # AT-SPI by screen_reader.py. The panel's --trace shows what each press really did.
 #
-# Usage: screen_reader.sh PATH-TO-vexa-panel
+# Usage: screen_reader.sh PATH-TO-vexa-panel [--listen SECONDS]
 # Exits 77 (skipped) when Xvfb, the X utilities, D-Bus, the accessibility bus or pyatspi is
 # missing.
 set -u
 
-panel=${1:?usage: screen_reader.sh PATH-TO-vexa-panel}
+panel=${1:?usage: screen_reader.sh PATH-TO-vexa-panel [--listen SECONDS]}
+shift
 here=$(cd "$(dirname "$0")" && pwd)
 
 skip() {
@@ -60,4 +61,4 @@ done
 
 # Its own session bus, so that nothing of the machine's (or another test's) is read or pressed.
 timeout 100 dbus-run-session -- "$python" "$here/screen_reader.py" \
-    --panel "$panel" --launcher "$launcher" --work "$work"
+    --panel "$panel" --launcher "$launcher" --work "$work" "$@"

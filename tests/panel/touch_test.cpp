@@ -75,6 +75,11 @@ struct TapCase {
     bool letterSearch; // with the letter pane open
 };
 
+// ctest lists the case by its name, not its bytes.
+void PrintTo(const TapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const TapCase tapCases[] = {
     {"WelcomeScreenButton", "cmdStopScreenSaver(0)", false, false},
     {"KeypadKey", "cmdKeypad(3)", true, false},
