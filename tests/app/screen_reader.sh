@@ -53,11 +53,6 @@ start_xvfb "$work" || {
     echo "FAILED: Xvfb did not start"
     exit 1
 }
-# The server must take this test's own client before the panel is started.
-for _ in $(seq 50); do
-    timeout 5 xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
 
 # Its own session bus, so that nothing of the machine's (or another test's) is read or pressed.
 timeout 100 dbus-run-session -- "$python" "$here/screen_reader.py" \
