@@ -55,5 +55,22 @@ start_xvfb "$work" || {
 }
 
 # Its own session bus, so that nothing of the machine's (or another test's) is read or pressed.
-timeout 100 dbus-run-session -- "$python" "$here/screen_reader.py" \
-    --panel "$panel" --launcher "$launcher" --work "$work" "$@"
+read_panel() {
+    timeout 100 dbus-run-session -- "$python" "$here/screen_reader.py" \
+        --panel "$panel" --launcher "$launcher" --work "$work" "$@" >"$work/reader.log" 2>&1
+    local status=$?
+    cat "$work/reader.log"
+    return $status
+}
+read_panel "$@" && exit 0
+# A panel that could not even open the display says nothing about the panel: once more, on a
+# fresh server. Any other failure stands.
+grep -q "there is no display to open" "$work/reader.log" || exit 1
+echo "the panel could not open $DISPLAY; once more on a fresh X server"
+kill "$xvfb_pid" 2>/dev/null
+wait "$xvfb_pid" 2>/dev/null
+start_xvfb "$work" || {
+    echo "FAILED: Xvfb did not start"
+    exit 1
+}
+read_panel "$@"
