@@ -9,14 +9,10 @@ set -u
 
 panel=${1:?usage: letter_search_call.sh PATH-TO-vexa-panel}
 
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
-command -v Xvfb >/dev/null || skip "Xvfb is not installed"
-command -v xauth >/dev/null || skip "xauth is not installed"
+# shellcheck source=tests/app/xvfb.sh
+. "$(dirname "$0")/xvfb.sh"
+require_xvfb
 command -v xdotool >/dev/null || skip "xdotool is not installed"
-command -v timeout >/dev/null || skip "timeout is not installed"
 [ -x "$panel" ] || {
     echo "no program at $panel"
     exit 1
@@ -58,8 +54,6 @@ within() {
 traced() { grep -qF -- "$1" "$work/trace"; }
 
 # Both programs are bounded by `timeout`, so that nothing outlives the test even if it is killed.
-# shellcheck source=tests/app/xvfb.sh
-. "$(dirname "$0")/xvfb.sh"
 start_xvfb "$work" || fail "Xvfb did not start"
 
 # Where each element stands, as the program itself places it (one JSON object a line).

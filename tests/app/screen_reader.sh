@@ -12,16 +12,10 @@ panel=${1:?usage: screen_reader.sh PATH-TO-vexa-panel [--listen SECONDS]}
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
-command -v Xvfb >/dev/null || skip "Xvfb is not installed (Debian package xvfb)"
-command -v xauth >/dev/null || skip "xauth is not installed (Debian package xauth)"
-command -v mcookie >/dev/null || skip "mcookie is not installed (Debian package util-linux)"
-command -v xdpyinfo >/dev/null || skip "xdpyinfo is not installed (Debian package x11-utils)"
+# shellcheck source=xvfb.sh
+. "$here/xvfb.sh"
+require_xvfb
 command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed (Debian package dbus)"
-command -v timeout >/dev/null || skip "timeout is not installed"
 launcher=
 for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher \
     /usr/lib/x86_64-linux-gnu/at-spi-bus-launcher; do
@@ -47,8 +41,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-# shellcheck source=xvfb.sh
-. "$here/xvfb.sh"
 start_xvfb "$work" || {
     echo "FAILED: Xvfb did not start"
     exit 1

@@ -1,6 +1,7 @@
 # Sourced by the real-window tests: an X server of the test's own, with its own cookie, so that
 # no other local user can connect to it and send the panel input.
 #
+#   require_xvfb          skips the test (exit 77) when a tool the server needs is missing
 #   start_xvfb WORKDIR    starts Xvfb, sets DISPLAY and XAUTHORITY, and sets xvfb_pid
 #
 # The cookie is written before the server starts, in an entry that names no display, so that it
@@ -9,6 +10,19 @@
 # not get there (a display number still being given up by another test's server, a machine
 # under load) is stopped and another started, three times at most. Needs xauth, mcookie and
 # xdpyinfo.
+
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+
+require_xvfb() {
+    command -v Xvfb >/dev/null || skip "Xvfb is not installed (Debian package xvfb)"
+    command -v xauth >/dev/null || skip "xauth is not installed (Debian package xauth)"
+    command -v mcookie >/dev/null || skip "mcookie is not installed (Debian package util-linux)"
+    command -v xdpyinfo >/dev/null || skip "xdpyinfo is not installed (Debian package x11-utils)"
+    command -v timeout >/dev/null || skip "timeout is not installed"
+}
 
 start_xvfb() {
     local work=$1 attempt
