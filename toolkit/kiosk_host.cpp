@@ -12,6 +12,9 @@ KioskHost::KioskHost(QString picturesDir, QString backdrop)
     : m_pictures(std::move(picturesDir)), m_backdrop(std::move(backdrop)) {
     setCursor(Qt::BlankCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Nothing but the panel on the screen: where the compositor draws no frame (cage), Qt would
+    // draw its own title bar, with buttons to close and minimise, across the top of the kiosk.
+    setWindowFlag(Qt::FramelessWindowHint);
 }
 
 double KioskHost::fittingScale(QSize screen, QSize panel) {
