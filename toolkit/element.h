@@ -109,8 +109,8 @@ public:
     // Has a status line's text read out, when a visitor could see it (see reachable()).
     void announce() const;
 
-    // Whether a visitor could touch the element now (see isReachable): input that could not
-    // come from a visitor is refused, whatever way it arrives.
+    // Whether a visitor could touch some part of the element now (see isReachable): input that
+    // could not come from a visitor is refused, whatever way it arrives.
     bool reachable() const;
 
     void setHandler(Event event, Handler handler);
@@ -182,7 +182,7 @@ public:
     void setCaption(const QString& caption);
     void onCaptionSet(Handler observer) { m_captionObserver = std::move(observer); }
     // A press from a key instead of a touch: the same input, handler and trace as a touch.
-    // Refused (false) when a touch could not reach the button: hidden or covered.
+    // Refused (false) when no touch could reach the button: hidden, or nowhere showing.
     bool press();
     bool replay(const QString& kind, const QVariant& value) override;
 

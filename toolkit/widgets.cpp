@@ -10,12 +10,42 @@
 
 namespace vexa {
 
-bool isReachable(const QWidget* widget) {
+namespace {
+
+// The widget's footprint in `top`'s coordinates: its rectangle, or its mask where it has one.
+QRegion footprint(const QWidget* widget, const QWidget* top) {
+    const QRegion shape = widget->mask().isEmpty() ? QRegion(widget->rect()) : widget->mask();
+    return shape.translated(widget->mapTo(top, QPoint(0, 0)));
+}
+
+} // namespace
+
+QRegion reachableRegion(const QWidget* widget) {
     if (!widget->isVisible())
-        return false;
+        return {};
     const QWidget* top = widget->window();
-    const QWidget* hit = top->childAt(widget->mapTo(top, widget->rect().center()));
-    return hit == nullptr || hit == widget || widget->isAncestorOf(hit);
+    QRegion region = footprint(widget, top);
+    for (const QWidget* level = widget; level != top && !region.isEmpty(); level = level->parentWidget()) {
+        const QWidget* container = level->parentWidget();
+        region &= QRegion(QRect(container->mapTo(top, QPoint(0, 0)), container->size()));
+        // Siblings later in the list lie in front; a touch on them never reaches this one.
+        const QObjectList& siblings = container->children();
+        for (qsizetype i = siblings.indexOf(level) + 1; i < siblings.size(); ++i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+            if (sibling && !sibling->isWindow() && sibling->isVisible() &&
+                !sibling->testAttribute(Qt::WA_TransparentForMouseEvents))
+                region -= footprint(sibling, top);
+        }
+    }
+    return region.translated(-widget->mapTo(top, QPoint(0, 0)));
+}
+
+bool isReachableAt(const QWidget* widget, QPoint point) {
+    return widget->rect().contains(point) && reachableRegion(widget).contains(point);
+}
+
+bool isReachable(const QWidget* widget) {
+    return !reachableRegion(widget).isEmpty();
 }
 
 int borderWidth(Border border, double scale) {
@@ -124,8 +154,9 @@ void LabelWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void LabelWidget::mouseReleaseEvent(QMouseEvent* event) {
+    // A finger let go where the label is covered has slid off it.
     const bool click =
-        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+        m_pressed && event->button() == Qt::LeftButton && isReachableAt(this, event->position().toPoint());
     m_pressed = false;
     if (click && onClick)
         onClick();

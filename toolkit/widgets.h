@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWidget>
 #include <functional>
@@ -16,9 +17,14 @@ namespace vexa {
 
 class PictureStore;
 
-// True when a visitor's finger could reach `widget` now: it shows, and nothing else lies over
-// its middle. The one rule for every way in: touch, mouse, keys, the steel keypad,
-// accessibility actions and replays.
+// Where a finger could land on `widget` now, in its own coordinates: its rectangle, cut to each
+// container it lies in, less what lies in front of it or of those containers (as Qt finds the
+// widget under a point). Empty while it or a container is hidden. The one reach rule.
+QRegion reachableRegion(const QWidget* widget);
+// A finger at `point` (the widget's coordinates) lands on the widget, whatever covers the rest.
+bool isReachableAt(const QWidget* widget, QPoint point);
+// For input that carries no point (the steel keypad, a screen reader's Press, a replayed
+// touch): the widget is reached when some part of it shows, as a finger could touch that part.
 bool isReachable(const QWidget* widget);
 
 // Draws the panel's three border looks.
@@ -84,6 +90,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A press, and the release that makes it a click, count only where the button shows.
+    bool hitButton(const QPoint& pos) const override { return isReachableAt(this, pos); }
 
 private:
     PictureStore& m_store;

@@ -201,6 +201,34 @@ TEST_F(Replay, ALiveReplayStartsAtOnceAndItsTraceReplaysTheSame) {
     EXPECT_EQ(compact(replayedFast(*again)), compact(live));
 }
 
+// A row scrolled partly out of view is touched on the strip that shows (at -2000: row 11 on the
+// window's pixel rows 557 to 575 above the search buttons, row 2 on 179 to 190 below the header);
+// both replays act those touches out, and the calls they start, line for line.
+TEST_F(Replay, TouchesOnPartlyShownRowsReplayAsTheyRan) {
+    wait(1);
+    begin();
+    static_cast<QAbstractSlider*>(f().VScroll1.widget())->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    ASSERT_EQ(f().VScroll1.value(), -2000);
+    const auto touchRowAt = [this](const Element& e, int y) {
+        harness().touchAt(QPoint(harness().centreOf(e).x(), y));
+    };
+    wait(0.5);
+    touchRowAt(f().lblName(11), 560);
+    touchRowAt(f().cmdCall(11), 575);
+    wait(31);
+    touchRowAt(f().lblName(2), 179);
+    touchRowAt(f().cmdCall(2), 186);
+    wait(31);
+    const QStringList live = comparable(lines);
+    for (const char* name : {"lblName(11)", "cmdCall(11)", "lblName(2)", "cmdCall(2)"})
+        ASSERT_TRUE(live.contains(QStringLiteral(R"({"el":"%1","in":"Click"})").arg(QLatin1String(name))))
+            << name;
+
+    const Recording recording = recorded();
+    EXPECT_EQ(comparable(replayedFast(recording)), live);
+    EXPECT_EQ(comparable(replayedLive(recording, recording.start)), live);
+}
+
 // A masked key stands for any member only while its family masks it: in an access code.
 TEST_F(Replay, AMaskedKeyIsPlayedOnlyWhileItsFamilyIsMasked) {
     begin();

@@ -2,6 +2,7 @@
 // the kiosk compositor, instead of mouse clicks. A tap must be a click, exactly; a covered
 // element, a second finger or a finger that slides off presses nothing.
 #include "panel_fixture.h"
+#include "toolkit/recording.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <array>
 #include <functional>
 
 namespace vexa::testing {
@@ -261,6 +263,123 @@ TEST_F(Touch, AFingerThatSlidesOffPressesNothing) {
         const std::size_t mark0 = mark();
         QTest::touchEvent(screen(), touchScreen()).press(0, from, screen());
         QTest::touchEvent(screen(), touchScreen()).move(0, (from + to) / 2, screen());
+        QTest::touchEvent(screen(), touchScreen()).move(0, to, screen());
+        QTest::touchEvent(screen(), touchScreen()).release(0, to, screen());
+        QApplication::processEvents();
+        EXPECT_EQ(inputsSince(mark0), QStringList{});
+    }
+}
+
+// Directory rows at a scroll position, seen through Qt's own hit test: a row shows on the window's
+// pixel rows from `firstY` to `lastY` (none when firstY > lastY), cut by the directory's frame,
+// the header above it, and the search buttons and status bar in front of its lower part.
+struct RowCase {
+    const char* name;
+    int value; // VScroll1
+    int row;
+    int firstY, lastY;
+};
+
+void PrintTo(const RowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const RowCase rowCases[] = {
+    {"FullyShown", 0, 3, 325, 369},
+    {"TopStripAboveTheSearchButtons", -2000, 11, 557, 575},
+    {"BottomStripBelowTheHeader", -2000, 2, 179, 190},
+    {"OnePixelAboveTheSearchButtons", -1725, 11, 575, 575},
+    {"OnePixelBelowTheHeader", -2160, 2, 179, 179},
+    {"UnderTheHeader", -2000, 1, 1, 0},
+    {"UnderTheSearchButtonsAndTheStatusBar", 0, 9, 1, 0},
+    {"BelowTheList", 0, 11, 1, 0},
+};
+
+class RowsScrolled : public Touch, public ::testing::WithParamInterface<RowCase> {
+protected:
+    void SetUp() override {
+        Touch::SetUp();
+        begin();
+        f().VScroll1.setValue(GetParam().value);
+    }
+    bool shows() const { return GetParam().firstY <= GetParam().lastY; }
+    std::array<Element*, 2> row() { return {&f().lblName(GetParam().row), &f().cmdCall(GetParam().row)}; }
+};
+
+TEST_P(RowsScrolled, TheRowShowsWhereTheTableSays) {
+    const RowCase& c = GetParam();
+    for (Element* e : row()) {
+        SCOPED_TRACE(e->name().toStdString());
+        const QRect place(at(*e) - e->widget()->rect().center(), e->widget()->size());
+        std::vector<int> showing;
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            const QWidget* hit = window()->childAt(at(*e).x(), y);
+            if (hit && (hit == e->widget() || e->widget()->isAncestorOf(hit)))
+                showing.push_back(y);
+        }
+        std::vector<int> expected;
+        for (int y = c.firstY; y <= c.lastY; ++y)
+            expected.push_back(y);
+        EXPECT_EQ(showing, expected);
+    }
+}
+
+// A finger counts where it lands: on the strip that shows, whatever covers the row's middle.
+TEST_P(RowsScrolled, ATouchCountsWhereItLands) {
+    const RowCase& c = GetParam();
+    for (Element* e : row()) {
+        SCOPED_TRACE(e->name().toStdString());
+        const int x = at(*e).x();
+        const std::vector<int> ys = shows() ? std::vector<int>{c.firstY, (c.firstY + c.lastY) / 2, c.lastY}
+                                            : std::vector<int>{at(*e).y()};
+        for (const int y : ys) {
+            SCOPED_TRACE(y);
+            const std::size_t from = mark();
+            tap(QPoint(x, y));
+            const bool reached = inputsSince(from).contains(click(e->name()));
+            EXPECT_EQ(reached, shows());
+        }
+    }
+}
+
+// Inputs without a point reach a row when some part of it shows: a replayed touch and a screen
+// reader's Press alike.
+TEST_P(RowsScrolled, AnInputWithoutAPointReachesARowThatShows) {
+    for (Element* e : row()) {
+        SCOPED_TRACE(e->name().toStdString());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(e->widget())->state().offscreen, !shows());
+
+        std::size_t from = mark();
+        QString error;
+        const bool replayed = replayInput(
+            panel().form(),
+            {.t = clock.now(), .kind = QStringLiteral("Click"), .element = e->name(), .line = 1}, error);
+        EXPECT_EQ(replayed, shows()) << error.toStdString();
+        EXPECT_EQ(inputsSince(from), shows() ? QStringList{click(e->name())} : QStringList{});
+
+        from = mark();
+        QAccessible::queryAccessibleInterface(e->widget())
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(inputsSince(from), shows() ? QStringList{click(e->name())} : QStringList{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Directory, RowsScrolled, ::testing::ValuesIn(rowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A finger put down on the strip of a row that shows and let go where the row lies under the
+// search buttons has slid off it: nothing is pressed, as on any other cover.
+TEST_F(Touch, AFingerThatSlidesUnderTheSearchButtonsPressesNothing) {
+    begin();
+    f().VScroll1.setValue(-2000);
+    for (const Element* e :
+         {static_cast<const Element*>(&f().cmdCall(11)), static_cast<const Element*>(&f().lblName(11))}) {
+        SCOPED_TRACE(e->name().toStdString());
+        const QPoint from(at(*e).x(), 566);
+        const QPoint to(at(*e).x(), 590);
+        const std::size_t mark0 = mark();
+        QTest::touchEvent(screen(), touchScreen()).press(0, from, screen());
         QTest::touchEvent(screen(), touchScreen()).move(0, to, screen());
         QTest::touchEvent(screen(), touchScreen()).release(0, to, screen());
         QApplication::processEvents();

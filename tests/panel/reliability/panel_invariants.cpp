@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -67,6 +68,8 @@ void TraceRules::see(const QByteArray& line) {
         const qsizetype at = line.indexOf(key);
         return at < 0 ? QByteArray() : line.mid(at + qstrlen(key));
     };
+    if (line.contains(R"(,"in":)"))
+        m_inputs << line.trimmed();
     if (const QByteArray set = after(R"("set":"tmr)"); !set.isEmpty()) {
         const qsizetype dot = set.indexOf('.');
         CallTimer* timer = callTimer("tmr" + set.left(dot));
@@ -95,7 +98,19 @@ void TraceRules::see(const QByteArray& line) {
     }
 }
 
-QStringList TraceRules::takeBroken() {
+QStringList TraceRules::takeBroken(const std::optional<InputDue>& due) {
+    if (due) {
+        const QByteArray click = R"("in":"Click","el":")" + due->element.toUtf8() + '"';
+        const bool clicked = std::any_of(m_inputs.cbegin(), m_inputs.cend(),
+                                         [&click](const QByteArray& in) { return in.contains(click); });
+        if (due->reached && !clicked)
+            m_broken << QStringLiteral("%1 showed where it was pressed, but the press was dropped")
+                            .arg(due->element);
+        if (!due->reached && !m_inputs.isEmpty())
+            m_broken << QStringLiteral("%1 showed nowhere, yet its press wrote %2")
+                            .arg(due->element, QString::fromUtf8(m_inputs.join(' ')));
+    }
+    m_inputs.clear();
     return std::exchange(m_broken, {});
 }
 

@@ -6,6 +6,7 @@
 #include "trace_keeper.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace vexa::reliability {
 
@@ -20,14 +21,22 @@ struct LanguageLook {
     bool operator==(const LanguageLook&) const = default;
 };
 
+// The input an element must have written after a touch on a pixel where it shows, or after a
+// press without a point (the steel keypad, a screen reader) while some part of it shows; or,
+// when it showed nowhere, that no input at all was written.
+struct InputDue {
+    QString element; // as the trace names it
+    bool reached = true;
+};
+
 // Rules read from the trace as it is written. The five call timers are one-shot: each start
 // gives at most one event, and none comes after Cancel until the timer is started again. And
 // every prompt the panel plays names a file.
 class TraceRules {
 public:
     void see(const QByteArray& line);
-    // What was broken since the last call.
-    QStringList takeBroken();
+    // What was broken since the last call, `due` included: what the input since then owed.
+    QStringList takeBroken(const std::optional<InputDue>& due = std::nullopt);
 
 private:
     struct CallTimer {
@@ -44,6 +53,7 @@ private:
                              {"tmrDoorOpenMessage"},
                              {"tmrWelcomeMessage"}};
     QStringList m_broken;
+    QList<QByteArray> m_inputs; // since the last takeBroken
 };
 
 class PanelInvariants {

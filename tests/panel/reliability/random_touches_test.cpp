@@ -126,7 +126,7 @@ RunResult run(std::uint64_t seed, std::uint64_t count, TraceKeeper& keeper) {
         QStringList broken;
         try {
             recent.push_back(visitor.next());
-            broken = rules.takeBroken() + invariants.broken();
+            broken = rules.takeBroken(visitor.takeDue()) + invariants.broken();
         } catch (const std::exception& e) {
             broken << QStringLiteral("the input threw: %1").arg(QString::fromLocal8Bit(e.what()));
         }

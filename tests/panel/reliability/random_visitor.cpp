@@ -2,7 +2,9 @@
 
 #include "panel/directory.h"
 #include "panel/frm_entravo.h"
+#include "toolkit/widgets.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
@@ -70,12 +72,42 @@ Qt::Key keyFor(uint c) {
     }
 }
 
+QPointingDevice* touchScreen() {
+    static QPointingDevice* device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    return device;
+}
+
+bool takesPresses(const Element& element) {
+    return element.kind() == Kind::CommandButton ||
+           (element.kind() == Kind::Label && element.hasHandler(Event::Click));
+}
+
+// The element a finger at `point` lands on, as Qt finds it.
+const Element* elementUnder(PanelHarness& rig, QPoint point) {
+    for (const QWidget* w = rig.window()->childAt(point); w; w = w->parentWidget())
+        if (const Element* element = rig.form().elementOf(w))
+            return element;
+    return nullptr;
+}
+
+// Whether some pixel of the element shows: one the reach rule offers, checked by Qt's own hit
+// test, so that the rule is not its own judge.
+bool showsSomewhere(PanelHarness& rig, const Element& element) {
+    const QRegion region = reachableRegion(element.widget());
+    return !region.isEmpty() &&
+           elementUnder(rig, element.widget()->mapTo(rig.window(), region.begin()->center())) == &element;
+}
+
 } // namespace
 
 RandomVisitor::RandomVisitor(PanelHarness& rig, std::uint64_t seed) : m_rig(rig), m_random(seed) {
-    for (const auto& element : rig.form().elements())
-        if (element->widget())
-            m_placed.push_back(element.get());
+    for (const auto& element : rig.form().elements()) {
+        if (!element->widget())
+            continue;
+        m_placed.push_back(element.get());
+        if (takesPresses(*element))
+            m_pressed.push_back(element.get());
+    }
 }
 
 int RandomVisitor::below(int n) {
@@ -99,12 +131,19 @@ QString RandomVisitor::next() {
         int weight;
     };
     static constexpr Weighted inputs[] = {
-        {&RandomVisitor::touchAnyElement, 27}, {&RandomVisitor::touchPlannedKey, 14},
-        {&RandomVisitor::touchRow, 7},         {&RandomVisitor::touchAnyPoint, 4},
-        {&RandomVisitor::dragOnScrollBar, 3},  {&RandomVisitor::scroll, 6},
-        {&RandomVisitor::typeNextKey, 6},      {&RandomVisitor::paste, 3},
-        {&RandomVisitor::editKey, 3},          {&RandomVisitor::keypadKey, 3},
-        {&RandomVisitor::moveFocus, 3},        {&RandomVisitor::pause, 21},
+        {&RandomVisitor::touchAnyElement, 22},
+        {&RandomVisitor::touchPlannedKey, 14},
+        {&RandomVisitor::touchRow, 9},
+        {&RandomVisitor::touchAnyPoint, 8},
+        {&RandomVisitor::dragOnScrollBar, 3},
+        {&RandomVisitor::scroll, 7},
+        {&RandomVisitor::typeNextKey, 5},
+        {&RandomVisitor::paste, 2},
+        {&RandomVisitor::editKey, 3},
+        {&RandomVisitor::keypadKey, 4},
+        {&RandomVisitor::pressWithScreenReader, 4},
+        {&RandomVisitor::moveFocus, 2},
+        {&RandomVisitor::pause, 17},
     };
     int total = 0;
     for (const Weighted& w : inputs)
@@ -118,10 +157,30 @@ QString RandomVisitor::next() {
     return pause();
 }
 
+// A finger put down and lifted at `point` of the window, through the touch screen. Where it lands
+// on an element that takes presses, that element must have taken it.
+QString RandomVisitor::touchAt(QPoint point, const QString& aim) {
+    const Element* under = elementUnder(m_rig, point);
+    if (under && takesPresses(*under))
+        m_due = InputDue{.element = under->tracedName()};
+    QWindow* window = m_rig.window()->windowHandle();
+    QTest::touchEvent(window, touchScreen()).press(0, point, window);
+    QTest::touchEvent(window, touchScreen()).release(0, point, window);
+    QApplication::processEvents();
+    return QStringLiteral("touch (%1, %2), aimed at %3, landed on %4")
+        .arg(point.x())
+        .arg(point.y())
+        .arg(aim, under ? under->name() : QStringLiteral("the window"));
+}
+
+// Anywhere on an element's place, covered, hidden or partly scrolled away as it may be.
 QString RandomVisitor::touchAnyElement() {
     const Element& element = *m_placed[static_cast<size_t>(below(static_cast<int>(m_placed.size())))];
-    m_rig.touch(element);
-    return QStringLiteral("touch ") + element.name();
+    const QWidget* w = element.widget();
+    const QRect place = QRect(w->mapTo(m_rig.window(), QPoint(0, 0)), w->size()) & m_rig.window()->rect();
+    if (place.isEmpty())
+        return touchAnyPoint();
+    return touchAt(place.topLeft() + QPoint(below(place.width()), below(place.height())), element.name());
 }
 
 // Codes get dialled only when digits come in fours: a plan is a code touched key by key.
@@ -153,14 +212,18 @@ QString RandomVisitor::touchRow() {
     const Element& element =
         what == 0 ? static_cast<const Element&>(frm.cmdHotButton(0))
                   : (what <= 2 ? static_cast<const Element&>(frm.cmdCall(row)) : frm.lblName(row));
-    m_rig.touch(element);
-    return QStringLiteral("touch ") + element.name();
+    if (chance(50)) {
+        m_rig.touch(element);
+        return QStringLiteral("touch ") + element.name();
+    }
+    const QWidget* w = element.widget();
+    const QPoint corner = w->mapTo(m_rig.window(), QPoint(0, 0));
+    return touchAt(corner + QPoint(below(w->width()), below(w->height())), element.name());
 }
 
 QString RandomVisitor::touchAnyPoint() {
-    const QPoint point(below(m_rig.window()->width()), below(m_rig.window()->height()));
-    m_rig.touchAt(point);
-    return QStringLiteral("touch the window at (%1, %2)").arg(point.x()).arg(point.y());
+    return touchAt(QPoint(below(m_rig.window()->width()), below(m_rig.window()->height())),
+                   QStringLiteral("the window"));
 }
 
 // A finger put down anywhere on the bar and slid: on the thumb a drag, elsewhere a step.
@@ -288,8 +351,22 @@ QString RandomVisitor::keypadKey() {
         QApplication::sendEvent(target, &held);
         return QStringLiteral("keypad key %1 held down (repeat)").arg(which);
     }
+    FrmEntravo& frm = m_rig.frm();
+    const Element& button = which < 10 ? static_cast<const Element&>(frm.cmdKeypad(which))
+                                       : (which == 10 ? frm.cmdStar : frm.cmdCancel);
+    m_due = InputDue{.element = button.tracedName(), .reached = showsSomewhere(m_rig, button)};
     key(code, text, modifiers);
     return QStringLiteral("keypad key %1").arg(which);
+}
+
+// A screen reader's Press on anything that takes one, showing or not.
+QString RandomVisitor::pressWithScreenReader() {
+    const Element& element = *m_pressed[static_cast<size_t>(below(static_cast<int>(m_pressed.size())))];
+    m_due = InputDue{.element = element.tracedName(), .reached = showsSomewhere(m_rig, element)};
+    QAccessible::queryAccessibleInterface(element.widget())
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    return QStringLiteral("screen reader press on ") + element.name();
 }
 
 QString RandomVisitor::moveFocus() {
