@@ -13,7 +13,7 @@ struct Pair {
 };
 
 // Indexed by PanelText.
-constexpr std::array<Pair, 11> texts{{
+constexpr std::array<Pair, 17> texts{{
     {"Idle", "En Attente"},
     {"Dialing...", "Composition du numéro..."},
     {"Wrong Number", "Annulé"},
@@ -25,6 +25,17 @@ constexpr std::array<Pair, 11> texts{{
     {"Search by Name", "Recherche par nom de famille"},
     {"List All", "Affichez tout"},
     {"Cancel", "Annuler"},
+    {"Concierge", "Conciergerie"},
+    {"Suite code", "Code de la suite"},
+    {"Directory", "Répertoire"},
+    {"1. Find the code from the list. 2. Enter code using the keypad.",
+     "1. Trouvez le code sur la liste. 2. Entrez le code au clavier."},
+    {"To locate a person by name: Use the keys below to enter the first letter of the last name.",
+     "Pour trouver une personne d’après son nom veuillez utilisez les touches ci-dessous pour taper la "
+     "première lettre de leur nom de famille."},
+    {"Welcome. Bienvenue! The Harbourview. To Begin: Touch. Pour débuter: Touchez. 1480 Harbour Street West.",
+     "Welcome. Bienvenue! The Harbourview. To Begin: Touch. Pour débuter: Touchez. 1480 Harbour Street "
+     "West."},
 }};
 
 // Indexed by PanelPrompt. A refused access code in French plays the French not-listed prompt.

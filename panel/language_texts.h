@@ -17,6 +17,14 @@ enum class PanelText {
     SearchByName,
     ListAll,
     Cancel,
+    // What a screen reader calls the elements that show no caption of their own, and the words
+    // painted into the pictures.
+    Concierge,
+    SuiteCode,
+    Directory,
+    CodeInstructions,
+    LetterSearchInstructions,
+    WelcomeScreen, // shows both languages side by side, and reads so in either
 };
 
 // How the Call buttons read in a language.

@@ -17,6 +17,7 @@ namespace {
 struct Exposed {
     Element* element = nullptr;
     bool statusLine = false;
+    bool decorative = false;
     // What assistive technology was last told: showing or not.
     bool showing = true;
 };
@@ -32,6 +33,58 @@ const Exposed* exposedFor(const QWidget* widget) {
     const auto it = exposedWidgets().constFind(widget);
     return it == exposedWidgets().constEnd() ? nullptr : &*it;
 }
+
+// A decorative element, or the inner area of a decorative picture box.
+bool passedOver(const QWidget* widget) {
+    if (const Exposed* exposed = exposedFor(widget))
+        return exposed->decorative;
+    const QWidget* parent = widget->parentWidget();
+    const Exposed* box = parent ? exposedFor(parent) : nullptr;
+    return box && box->decorative && box->element->kind() == Kind::PictureBox;
+}
+
+// A widget's children as a screen reader meets them: one passed over gives way to its own.
+QList<QWidget*> presentedChildren(const QWidget* widget) {
+    QList<QWidget*> out;
+    for (QObject* object : widget->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow())
+            continue;
+        if (passedOver(child))
+            out += presentedChildren(child);
+        else
+            out << child;
+    }
+    return out;
+}
+
+QObject* presentedParent(const QWidget* widget) {
+    QWidget* parent = widget->parentWidget();
+    while (parent && passedOver(parent))
+        parent = parent->parentWidget();
+    return parent ? static_cast<QObject*>(parent) : qApp;
+}
+
+// The panel's tree for a screen reader, with the decorative elements taken out of it.
+template <class Base> class Presented : public Base {
+public:
+    using Base::Base;
+
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(presentedParent(this->widget()));
+    }
+    int childCount() const override { return static_cast<int>(presentedChildren(this->widget()).size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = presentedChildren(this->widget());
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index])
+                                                     : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? static_cast<int>(
+                           presentedChildren(this->widget()).indexOf(qobject_cast<QWidget*>(child->object())))
+                     : -1;
+    }
+};
 
 QAccessible::Role roleOf(Kind kind) {
     switch (kind) {
@@ -57,11 +110,12 @@ QAccessible::Role roleOf(Kind kind) {
 // not public, so the few parts a screen reader uses are written here against the widgets'
 // public API: name and value, state, the press action, the code box's text and the scroll
 // bar's value.
-class ElementAccessible final : public QAccessibleWidget,
+class ElementAccessible final : public Presented<QAccessibleWidget>,
                                 public QAccessibleValueInterface,
                                 public QAccessibleTextInterface {
 public:
-    ElementAccessible(QWidget* widget, Kind kind) : QAccessibleWidget(widget, roleOf(kind)), m_kind(kind) {}
+    ElementAccessible(QWidget* widget, Kind kind)
+        : Presented<QAccessibleWidget>(widget, roleOf(kind)), m_kind(kind) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::ValueInterface && m_kind == Kind::VScrollBar)
@@ -196,9 +250,9 @@ private:
 };
 
 // A picture box's inner area, which holds its children: showing exactly when its box is.
-class ClientAccessible final : public QAccessibleWidget {
+class ClientAccessible final : public Presented<QAccessibleWidget> {
 public:
-    explicit ClientAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+    explicit ClientAccessible(QWidget* widget) : Presented<QAccessibleWidget>(widget, QAccessible::Client) {}
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         if (!state.invisible && !isReachable(widget()->parentWidget()))
@@ -224,7 +278,7 @@ QAccessibleInterface* elementAccessible(const QString&, QObject* object) {
         return new ClientAccessible(widget);
     // The panel's own window, named by its title, is a window to a screen reader.
     if (widget->isWindow() && holdsElements(widget))
-        return new QAccessibleWidget(widget, QAccessible::Window);
+        return new Presented<QAccessibleWidget>(widget, QAccessible::Window);
     return nullptr;
 }
 
@@ -239,10 +293,13 @@ void reportReachability(const QWidget* window) {
         if (widget->window() != window)
             continue;
         const bool showing = isReachable(widget);
-        if (showing != exposed.showing) {
-            exposed.showing = showing;
+        if (showing == exposed.showing)
+            continue;
+        exposed.showing = showing;
+        // A status line coming into view has nothing new to say: its text is read when it
+        // changes. A decorative element is no part of what a screen reader knows.
+        if (!exposed.decorative && !(exposed.statusLine && showing))
             tell(widget, showing);
-        }
     }
 }
 
@@ -275,6 +332,12 @@ void exposeToAssistiveTechnology(Element& element) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(windowIface));
 }
 
+void makeDecorative(const Element& element) {
+    const auto it = exposedWidgets().find(element.widget());
+    if (it != exposedWidgets().end())
+        it->decorative = true;
+}
+
 void withdrawFromAssistiveTechnology(const Element& element) {
     exposedWidgets().remove(element.widget());
 }
@@ -303,7 +366,8 @@ void makeStatusLine(const Element& element) {
 void announceStatusLine(const Element& element) {
     QWidget* widget = element.widget();
     const auto it = exposedWidgets().find(widget);
-    if (it == exposedWidgets().end() || !it->statusLine || !isReachable(widget))
+    if (it == exposedWidgets().end() || !it->statusLine || element.spec().text.isEmpty() ||
+        !isReachable(widget))
         return;
     // A notification that shows is what a screen reader reads out without the focus on it; the
     // line itself stays shown, so it is shown anew for each text.

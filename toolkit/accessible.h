@@ -17,11 +17,15 @@ void withdrawFromAssistiveTechnology(const Element& element);
 // elements whose reachability did change are reported, once, after the handler that set it.
 void reachabilityMayHaveChanged(const Element& element);
 
-// The element becomes a status line: a screen reader reads each text it announces out at once,
+// The element becomes a status line: a screen reader reads out each new text it shows, at once,
 // wherever the reader's focus is.
 void makeStatusLine(const Element& element);
-// Has a status line's current text read out; nothing for other elements, or for a status line
-// no visitor could see now.
+// The element's text has changed: a status line's new text is read out, unless it is empty or no
+// visitor could see the line now. Nothing for other elements.
 void announceStatusLine(const Element& element);
+
+// The element is passed over in what a screen reader presents: its children, if any, stand in
+// its place, as children of its own container.
+void makeDecorative(const Element& element);
 
 } // namespace vexa

@@ -233,8 +233,8 @@ void Element::setStatusLine() {
     makeStatusLine(*this);
 }
 
-void Element::announce() const {
-    announceStatusLine(*this);
+void Element::setDecorative() {
+    makeDecorative(*this);
 }
 
 bool Element::reachable() const {
@@ -286,9 +286,12 @@ bool Label::replay(const QString& kind, const QVariant& value) {
 }
 
 void Label::setCaption(const QString& caption) {
+    const bool changed = caption != m_spec.text;
     m_spec.text = caption;
     traceSet("Caption", caption);
     static_cast<LabelWidget*>(widget())->setText(caption);
+    if (changed)
+        announceStatusLine(*this);
     if (m_captionObserver)
         m_captionObserver();
 }

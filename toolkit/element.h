@@ -103,11 +103,13 @@ public:
 
     // What assistive technology calls the element; its caption or text when not given.
     void setAccessibleName(const QString& name);
-    // Makes the element a status line for assistive technology: what it announces, a screen
-    // reader reads out at once, wherever the reader's focus is.
+    // Makes the element a status line for assistive technology: each time its text changes, a
+    // screen reader reads the new text out at once, wherever the reader's focus is, when a
+    // visitor could see the line (see reachable()). An emptied line is not read.
     void setStatusLine();
-    // Has a status line's text read out, when a visitor could see it (see reachable()).
-    void announce() const;
+    // Keeps the element out of what a screen reader presents, as a picture of nothing to read:
+    // what it holds stands in its place. Its focus and tab stop stay as they are.
+    void setDecorative();
 
     // Whether a visitor could touch some part of the element now (see isReachable): input that
     // could not come from a visitor is refused, whatever way it arrives.

@@ -8,11 +8,17 @@ panel's --trace tells what each press really did.
 
 Checks:
   - the window is called "Vexa Panel Demo";
+  - the pictures with words are named by their words, in the language they show; the
+    decorative ones (backdrop, header band, the thin rule) are not there at all, and what they
+    hold (the concierge button) stands in their place;
   - behind the welcome screen the directory's Call buttons, Cancel and the concierge button
     are not showing, and pressing them does nothing;
   - behind the letter pane, what it covers is not showing, and pressing it does nothing;
+  - a status line is heard once for each change of its text: not when "Idle" is set again;
   - a resident's call is heard: "Dialing..." and then "Ringing", each a status line of the
-    panel's own, never the clock.
+    panel's own, never the clock;
+  - in French every name is French: the concierge button, the code box, the directory, the
+    Call buttons and the instructions.
 """
 
 import argparse
@@ -179,11 +185,41 @@ def walk():
     return found
 
 
-def named(elements, name, role=None):
+def find(elements, name, role=None):
     for acc, n, r in elements:
         if n == name and (role is None or r == role):
             return acc
-    fail('no element named "%s" on the bus (of %d read)' % (name, len(elements)))
+    return None
+
+
+def named(elements, name, role=None):
+    acc = find(elements, name, role)
+    if acc is None:
+        fail('no element named "%s" on the bus (of %d read)' % (name, len(elements)))
+    return acc
+
+
+# The words of the pictures, as the panel's texts table gives them.
+WELCOME = ("Welcome. Bienvenue! The Harbourview. To Begin: Touch. Pour d\u00e9buter: Touchez. "
+           "1480 Harbour Street West.")
+CODE_EN = "1. Find the code from the list. 2. Enter code using the keypad."
+CODE_FR = "1. Trouvez le code sur la liste. 2. Entrez le code au clavier."
+LETTERS_EN = "To locate a person by name: Use the keys below to enter the first letter of the last name."
+ENGLISH_NAMES = ["Concierge", "Suite code", "Directory"]
+FRENCH_NAMES = ["Conciergerie", "Code de la suite", "R\u00e9pertoire"]
+
+
+def check_picture(elements, words, shown=True):
+    acc = named(elements, words)
+    if showing(acc) != shown:
+        fail('the picture "%s" is %s' % (words, "not showing" if shown else "showing"))
+    return acc
+
+
+def heard_nothing_new(since, what):
+    pump(1.0)
+    if len(heard) > since:
+        fail("heard %s after %s, though the status line did not change" % (heard_texts()[since:], what))
 
 
 def showing(acc):
@@ -222,6 +258,32 @@ windows = [acc for acc, _, role in elements if role in (pyatspi.ROLE_FRAME, pyat
 if not windows or windows[0].name != "Vexa Panel Demo":
     fail('the window is called "%s", not "Vexa Panel Demo"' % (windows[0].name if windows else "?"))
 
+# The welcome screen reads out its words. The decorative pictures are not there at all: nothing
+# but the window itself stands where one of them lies, and the concierge button stands where
+# the header band was, in the window.
+welcome = check_picture(elements, WELCOME)
+places = subprocess.run([args.panel, "--list-elements"], capture_output=True, text=True,
+                        env=dict(env, QT_QPA_PLATFORM="offscreen"), check=True).stdout
+decorative = {}
+for line in places.splitlines():
+    place = json.loads(line)
+    if place["name"] in ("picBackground", "picHeader", "Picture2"):
+        decorative[(place["x"], place["y"], place["width"], place["height"])] = place["name"]
+if len(decorative) != 3:
+    fail("--list-elements did not give the three decorative pictures: %s" % decorative)
+wx, wy, _, _ = rect(windows[0])
+for acc, name, role in elements:
+    if role in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_APPLICATION):
+        continue
+    x, y, w, h = rect(acc)
+    if (x - wx, y - wy, w, h) in decorative:
+        fail('a %s "%s" stands where %s lies' % (acc.getRoleName(), name, decorative[(x - wx, y - wy, w, h)]))
+concierge = named(elements, "Concierge", pyatspi.ROLE_PUSH_BUTTON)
+if concierge.parent is None or concierge.parent.name != "Vexa Panel Demo":
+    fail('the concierge button\'s parent is "%s", not the window' %
+         (concierge.parent.name if concierge.parent else None))
+print("pictures: the welcome screen reads its words; %s are not presented" % ", ".join(sorted(decorative.values())))
+
 # Behind the welcome screen: nothing of the panel shows, and pressing it does nothing.
 english = named(elements, "English", pyatspi.ROLE_PUSH_BUTTON)
 if not showing(english):
@@ -239,16 +301,26 @@ if inputs(mark):
     fail("a press behind the welcome screen reached the panel: %s" % inputs(mark))
 print("behind the welcome screen: %s not showing, their presses did nothing" % ", ".join(behind))
 
-# In: the welcome screen goes, and the directory is there.
+# In: the welcome screen goes, and the directory is there. The status line is set to "Idle",
+# which it read already: nothing is heard, and nothing when Cancel sets it once more.
 mark = len(trace())
 press(english)
 if not pump(5, lambda: traced('"in":"Click","el":"cmdStopScreenSaver(0)"')):
     fail('pressing "English" did not reach the panel')
-pump(0.5)
+heard_nothing_new(0, '"English"')
 elements = walk()
 cancel = named(elements, "Cancel", pyatspi.ROLE_PUSH_BUTTON)
 if not showing(cancel):
     fail('"Cancel" is not showing after "English"')
+press(cancel)
+if not pump(5, lambda: traced('"in":"Click","el":"cmdCancel"')):
+    fail('pressing "Cancel" did not reach the panel')
+heard_nothing_new(0, '"Cancel"')
+check_picture(elements, CODE_EN)
+check_picture(elements, CODE_FR, shown=False)
+for name in ENGLISH_NAMES:
+    named(elements, name)
+print('after "English" and "Cancel": nothing heard; the English instructions read out')
 
 # The letter pane covers part of the panel: what lies under it is not showing, and a press
 # on it does nothing.
@@ -264,6 +336,7 @@ elements = walk()
 letter_f = named(elements, "F", pyatspi.ROLE_PUSH_BUTTON)
 if not showing(letter_f):
     fail('the letter "F" is not showing on the letter pane')
+check_picture(elements, LETTERS_EN)
 pane = letter_f.parent
 px, py, pw, ph = rect(pane)
 pane_members = {name for acc, name, _ in elements if acc.parent == pane}
@@ -308,8 +381,37 @@ if not pump(8, lambda: "Ringing" in heard_texts()[first_heard:]):
 call_heard = heard_texts()[first_heard:]
 if call_heard.index("Dialing...") > call_heard.index("Ringing"):
     fail('"Ringing" was heard before "Dialing..."')
+if heard_texts()[:first_heard]:
+    fail("heard %s before the call, where the status line only read Idle" % heard_texts()[:first_heard])
+
+# In French: the status line's new text is heard once, and every name is French.
+first_french = len(heard)
+toggle = [acc for acc, name, role in elements
+          if name == "Fran\u00e7ais" and role == pyatspi.ROLE_PUSH_BUTTON and showing(acc)]
+if len(toggle) != 1:
+    fail('%d buttons "Fran\u00e7ais" are showing, not the language button alone' % len(toggle))
+press(toggle[0])
+if not pump(5, lambda: "En Attente" in heard_texts()[first_french:]):
+    fail('"En Attente" was not heard after "Fran\u00e7ais"')
+pump(0.5)
+elements = walk()
+for name in FRENCH_NAMES + ["Appelez 1301 Folland, Vera"]:
+    if not showing(named(elements, name)):
+        fail('"%s" is not showing in French' % name)
+for name in ENGLISH_NAMES + ["Call 1301 Folland, Vera"]:
+    if find(elements, name) is not None:
+        fail('"%s" is still English in French' % name)
+check_picture(elements, CODE_FR)
+check_picture(elements, CODE_EN, shown=False)
+print("in French: %s" % ", ".join(FRENCH_NAMES))
 
 pump(args.listen)
+
+# Each text is heard once for each change: never twice in a row.
+texts = heard_texts()
+repeated = [texts[i] for i in range(1, len(texts)) if texts[i] == texts[i - 1]]
+if repeated:
+    fail("heard again though the status line had not changed: %s" % repeated)
 
 # Everything heard was one of the panel's status lines: never the clock.
 statuses = {line["v"] for line in trace() if line.get("set") == "lblStatus.Caption"}
