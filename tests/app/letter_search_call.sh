@@ -9,89 +9,18 @@ set -u
 
 panel=${1:?usage: letter_search_call.sh PATH-TO-vexa-panel}
 
-# shellcheck source=tests/app/xvfb.sh
-. "$(dirname "$0")/xvfb.sh"
-require_xvfb
-command -v xdotool >/dev/null || skip "xdotool is not installed"
-[ -x "$panel" ] || {
-    echo "no program at $panel"
-    exit 1
-}
-
-work=$(mktemp -d)
-xvfb_pid=
-panel_pid=
-cleanup() {
-    [ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-    echo "FAILED: $*"
-    echo "--- the panel's trace, last lines:"
-    tail -n 25 "$work/trace" 2>/dev/null
-    echo "--- the panel's messages:"
-    cat "$work/panel.log" 2>/dev/null
-    exit 1
-}
-
-# Polls `test` (a command) every 0.1 s for at most `seconds`.
-within() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    while ((tries-- > 0)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-traced() { grep -qF -- "$1" "$work/trace"; }
-
-# Both programs are bounded by `timeout`, so that nothing outlives the test even if it is killed.
-start_xvfb "$work" || fail "Xvfb did not start"
-
-# Where each element stands, as the program itself places it (one JSON object a line).
-QT_QPA_PLATFORM=offscreen QT_ENABLE_HIGHDPI_SCALING=0 "$panel" --list-elements >"$work/elements" 2>/dev/null ||
-    fail "--list-elements failed"
-
-# One pixel is 15 twips: the panel at scale 1, no desktop scaling, no sound device.
-QT_QPA_PLATFORM=xcb QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1 SDL_AUDIODRIVER=dummy \
-    timeout 90 "$panel" --trace >"$work/trace" 2>"$work/panel.log" &
-panel_pid=$!
-
-find_window() {
-    wid=$(timeout 5 xdotool search --onlyvisible --name '^Vexa Panel Demo$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ]
-}
-within 30 find_window || fail "the window \"Vexa Panel Demo\" did not appear"
-
-# No window manager: the window has no decorations, and its inner area is the whole window.
-eval "$(timeout 5 xdotool getwindowgeometry --shell "$wid")"
-[ "${WIDTH:-}" = 1025 ] && [ "${HEIGHT:-}" = 749 ] || fail "the window is ${WIDTH:-?}x${HEIGHT:-?}, not 1025x749"
-
-# The middle of an element, in pixels from the window's inner top-left corner: "X Y".
-middle() {
-    python3 -c 'import json, sys
-for line in open(sys.argv[1]):
-    e = json.loads(line)
-    if e["name"] == sys.argv[2]:
-        print(e["x"] + e["width"] // 2, e["y"] + e["height"] // 2)' "$work/elements" "$1"
-}
+# shellcheck source=tests/app/real_window.sh
+. "$(dirname "$0")/real_window.sh"
+open_window "$panel"
 
 # Touches the middle of an element and waits until the panel has taken it as a click on it.
 touch() {
-    local name=$1 at
-    at=$(middle "$name")
-    [ -n "$at" ] || fail "no element $name in --list-elements"
-    # shellcheck disable=SC2086 # "X Y": two words
-    timeout 5 xdotool mousemove --window "$wid" $at click 1 || fail "xdotool could not click at $at"
-    within 10 traced "\"in\":\"Click\",\"el\":\"$name\"" || fail "the touch at $at did not reach $name"
+    local name=$1 x y
+    x=$(place "$name" x) && y=$(place "$name" y) && [ -n "$x" ] || fail "no element $name in --list-elements"
+    x=$((x + $(place "$name" width) / 2))
+    y=$((y + $(place "$name" height) / 2))
+    click_at "$x" "$y"
+    within 10 traced "\"in\":\"Click\",\"el\":\"$name\"" || fail "the touch at $x $y did not reach $name"
 }
 
 touch "cmdStopScreenSaver(0)"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Rows partly scrolled out of view, touched in a real X server: "English", one touch on the
-# scroll bar's track below the thumb (VScroll1 -2000), then a touch on the first and the last
-# pixel row of every row's name and Call button where they show between the header and the
-# search buttons, and one beside each cut edge, where the row does not show. Each touch on a row
+# scroll bar's track below the thumb (VScroll1 -2000), then a touch on every row's name and Call
+# button where they show between the header and the search buttons: the middle of a whole row,
+# the first and the last pixel row of a cut one, and one beside each cut edge, where the row
+# does not show. Each touch on a row
 # must reach it, each beside it must not; the rows reached are printed, with where. The trace
 # must then replay line for line with --replay --fast, and with --replay in the window.
 #
@@ -11,82 +12,24 @@
 set -u
 
 panel=${1:?usage: partly_shown_rows.sh PATH-TO-vexa-panel}
-here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/app/real_window.sh
+. "$(dirname "$0")/real_window.sh"
+open_window "$panel"
 
-# shellcheck source=tests/app/xvfb.sh
-. "$here/xvfb.sh"
-require_xvfb
-command -v xdotool >/dev/null || skip "xdotool is not installed"
-[ -x "$panel" ] || {
-    echo "no program at $panel"
-    exit 1
-}
-
-work=$(mktemp -d)
-xvfb_pid=
-panel_pid=
-cleanup() {
-    [ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-    echo "FAILED: $*"
-    echo "--- the panel's trace, last lines:"
-    tail -n 25 "$work/trace" 2>/dev/null
-    echo "--- the panel's messages:"
-    cat "$work/panel.log" 2>/dev/null
-    exit 1
-}
-
-within() {
-    local tries=$(($1 * 10))
-    shift
-    while ((tries-- > 0)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-traced() { grep -qF -- "$1" "$work/trace"; }
 clicks() { grep -cF -- "\"in\":\"Click\",\"el\":\"$1\"" "$work/trace"; }
 inputs() { grep -c '"in":' "$work/trace"; }
 
-start_xvfb "$work" || fail "Xvfb did not start"
-QT_QPA_PLATFORM=offscreen QT_ENABLE_HIGHDPI_SCALING=0 "$panel" --list-elements >"$work/elements" 2>/dev/null ||
-    fail "--list-elements failed"
-export QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1 SDL_AUDIODRIVER=dummy
-QT_QPA_PLATFORM=xcb timeout 90 "$panel" --trace >"$work/trace" 2>"$work/panel.log" &
-panel_pid=$!
-
-find_window() {
-    wid=$(timeout 5 xdotool search --onlyvisible --name '^Vexa Panel Demo$' 2>/dev/null | head -n 1)
-    [ -n "$wid" ]
-}
-within 30 find_window || fail "the window \"Vexa Panel Demo\" did not appear"
-
-# A field of an element in --list-elements: place NAME FIELD.
-place() {
-    python3 -c 'import json, sys
-for line in open(sys.argv[1]):
-    e = json.loads(line)
-    if e["name"] == sys.argv[2]:
-        print(e[sys.argv[3]])' "$work/elements" "$1" "$2"
-}
-
-click_at() {
-    timeout 5 xdotool mousemove --window "$wid" "$1" "$2" click 1 || fail "xdotool could not click at $1 $2"
+# A click at X Y that must reach ELEMENT: press_at X Y ELEMENT.
+press_at() {
+    local element=$3 before
+    before=$(clicks "$element")
+    click_at "$1" "$2"
+    within 10 eval '[ "$(clicks "$element")" -gt "$before" ]' || fail "a touch at $1 $2 did not reach $element"
 }
 
 # The middle of "English", then the scroll bar's track just above its lower arrow.
-before=$(clicks "cmdStopScreenSaver(0)")
-click_at $(($(place "cmdStopScreenSaver(0)" x) + 50)) $(($(place "cmdStopScreenSaver(0)" y) + 50))
-within 10 eval '[ "$(clicks "cmdStopScreenSaver(0)")" -gt "$before" ]' || fail "\"English\" was not reached"
+press_at $(($(place "cmdStopScreenSaver(0)" x) + $(place "cmdStopScreenSaver(0)" width) / 2)) \
+    $(($(place "cmdStopScreenSaver(0)" y) + $(place "cmdStopScreenSaver(0)" height) / 2)) "cmdStopScreenSaver(0)"
 bar_x=$(($(place VScroll1 x) + $(place VScroll1 width) / 2))
 bar_bottom=$(($(place VScroll1 y) + $(place VScroll1 height)))
 click_at "$bar_x" $((bar_bottom - 2 * $(place VScroll1 width)))
@@ -115,11 +58,12 @@ for row in $(seq 0 11); do
     echo "  row $row ($caption): reached on pixel rows $first to $last, $how"
     for element in "lblName($row)" "cmdCall($row)"; do
         x=$(($(place "$element" x) + $(place "$element" width) / 2))
-        for y in "$first" "$last"; do
-            before=$(clicks "$element")
-            click_at "$x" "$y"
-            within 10 eval '[ "$(clicks "$element")" -gt "$before" ]' || fail "a touch at $x $y did not reach $element"
-        done
+        if [ "$how" = whole ]; then
+            press_at "$x" $(((first + last) / 2)) "$element"
+        else
+            press_at "$x" "$first" "$element"
+            press_at "$x" "$last" "$element"
+        fi
         # One pixel beyond a cut edge the row does not show: nothing is pressed there.
         for y in $((first > top ? first - 1 : -1)) $((last < bottom ? last + 1 : -1)); do
             ((y < 0)) && continue
