@@ -59,8 +59,13 @@ context = GLib.MainContext.default()
 def finish(code):
     panel.kill()
     panel.wait()
-    bus.kill()
-    bus.wait()
+    # Asked, the launcher takes its bus down with it; killed, it would leave the bus running.
+    bus.terminate()
+    try:
+        bus.wait(5)
+    except subprocess.TimeoutExpired:
+        bus.kill()
+        bus.wait()
     sys.exit(code)
 
 
