@@ -5,6 +5,7 @@
 #include "sound/sound_module.h"
 #include "toolkit/clock.h"
 #include "toolkit/kiosk_host.h"
+#include "toolkit/printable.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,6 +19,8 @@
 #include <optional>
 
 namespace {
+
+using vexa::printable;
 
 constexpr const char* noDisplay =
     "vexa-panel: there is no display to open the panel's window on; set DISPLAY, or run it headless "
@@ -82,7 +85,8 @@ Options readOptions(int argc, char** argv) {
     parser.addOptions({help, version, trace, quit, scale, kiosk, replay, fast, listElements, platform});
 
     if (!parser.parse(probe.arguments())) {
-        std::fprintf(stderr, "vexa-panel: %s\nTry 'vexa-panel --help'.\n", qPrintable(parser.errorText()));
+        std::fprintf(stderr, "vexa-panel: %s\nTry 'vexa-panel --help'.\n",
+                     qPrintable(printable(parser.errorText())));
         std::exit(2);
     }
     if (parser.isSet(help)) {
@@ -95,7 +99,7 @@ Options readOptions(int argc, char** argv) {
     }
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "vexa-panel: unexpected argument '%s'\nTry 'vexa-panel --help'.\n",
-                     qPrintable(parser.positionalArguments().first()));
+                     qPrintable(printable(parser.positionalArguments().first())));
         std::exit(2);
     }
     bool scaleOk = false;
@@ -103,7 +107,7 @@ Options readOptions(int argc, char** argv) {
     // Written so that NaN, which compares false with everything, is refused too.
     if (!scaleOk || !(scaleValue >= vexa::smallestScale && scaleValue <= vexa::largestScale)) {
         std::fprintf(stderr, "vexa-panel: --scale takes a number from %g to %g, not '%s'.\n",
-                     vexa::smallestScale, vexa::largestScale, qPrintable(parser.value(scale)));
+                     vexa::smallestScale, vexa::largestScale, qPrintable(printable(parser.value(scale))));
         std::exit(2);
     }
     if (parser.isSet(replay) && parser.value(replay).isEmpty()) {
@@ -137,7 +141,7 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         return; // the panel names an unreadable picture itself, once
     if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return; // usual for a service run as root; Qt copes
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    std::fprintf(stderr, "%s\n", qPrintable(printable(qFormatLogMessage(type, context, message))));
 }
 
 bool displayExpected(const QString& platformOption) {
@@ -171,15 +175,16 @@ private:
     std::function<void()> m_then;
 };
 
+// What is wrong quotes the recording: its element names, its inputs.
 int replayFailed(const QString& file, const QString& error) {
-    std::fprintf(stderr, "vexa-panel: %s: %s\n", qPrintable(file), qPrintable(error));
+    std::fprintf(stderr, "vexa-panel: %s: %s\n", qPrintable(printable(file)), qPrintable(printable(error)));
     return 2;
 }
 
 vexa::Recording readRecordingOrExit(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "vexa-panel: cannot read %s: %s\n", qPrintable(path),
+        std::fprintf(stderr, "vexa-panel: cannot read %s: %s\n", qPrintable(printable(path)),
                      qPrintable(file.errorString()));
         std::exit(2);
     }

@@ -1,10 +1,13 @@
 #include "service_notify.h"
 
+#include "toolkit/printable.h"
+
 #include <QTimer>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <sys/un.h>
 #include <systemd/sd-daemon.h>
 
 namespace vexa {
@@ -18,12 +21,10 @@ constexpr std::uint64_t shortestUsec = 100'000;
 // Beyond a day the interval no longer fits a timer; pings twice a day satisfy any longer one.
 constexpr std::uint64_t longestUsec = 86'400'000'000;
 
-QString quoted(const QByteArray& value) {
-    QString text = QString::fromLocal8Bit(value.left(40));
-    for (QChar& c : text)
-        if (!c.isPrint())
-            c = u'?';
-    return u'\'' + text + (value.size() > 40 ? QStringLiteral("...'") : QStringLiteral("'"));
+// An environment variable's value as a message shows it: escaped, and cut after `shown` bytes.
+QString quoted(const QByteArray& value, qsizetype shown = 40) {
+    return u'\'' + printable(QString::fromLocal8Bit(value.left(shown))) +
+           (value.size() > shown ? QStringLiteral("...'") : QStringLiteral("'"));
 }
 
 } // namespace
@@ -89,7 +90,8 @@ void ServiceNotifier::send(const char* state) {
     // Said once: the panel goes on answering touches; a watchdog that hears nothing restarts it.
     m_failureSaid = true;
     std::fprintf(stderr, "vexa-panel: cannot notify systemd through NOTIFY_SOCKET=%s: %s\n",
-                 qgetenv("NOTIFY_SOCKET").constData(), std::strerror(-result));
+                 qPrintable(quoted(qgetenv("NOTIFY_SOCKET"), sizeof(sockaddr_un::sun_path))),
+                 std::strerror(-result));
 }
 
 } // namespace vexa

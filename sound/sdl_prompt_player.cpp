@@ -2,6 +2,7 @@
 
 #include "sound/alert_chime.h"
 #include "sound/wav_decode.h"
+#include "toolkit/printable.h"
 #include "toolkit/regular_file.h"
 
 #include <QFile>
@@ -90,7 +91,7 @@ void SdlPromptPlayer::open() {
 
     const auto goSilent = [this] {
         std::fprintf(stderr, "vexa-panel: no audio device (%s); the panel goes on silently.\n",
-                     SDL_GetError());
+                     qPrintable(printable(QString::fromUtf8(SDL_GetError()))));
         state_ = State::Silent;
     };
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -258,7 +259,7 @@ void SdlPromptPlayer::work() {
             std::lock_guard device(deviceMutex_);
             if (!openDevice())
                 std::fprintf(stderr, "vexa-panel: the audio device cannot be opened again (%s).\n",
-                             SDL_GetError());
+                             qPrintable(printable(QString::fromUtf8(SDL_GetError()))));
         }
         if (request.generation == generation_ && device_ != 0) {
             std::string why;
@@ -275,7 +276,8 @@ void SdlPromptPlayer::work() {
             if (install(fallback ? chime_ : std::move(samples), request.generation) && fallback &&
                 reported_.insert(request.path).second)
                 std::fprintf(stderr, "vexa-panel: cannot play %s (%s); playing the alert chime instead.\n",
-                             request.path.toLocal8Bit().constData(), why.c_str());
+                             qPrintable(printable(request.path)),
+                             qPrintable(printable(QString::fromStdString(why))));
         }
 
         lock.lock();

@@ -1,5 +1,7 @@
 #include "sound/sound_module.h"
 
+#include "toolkit/printable.h"
+
 #include <QFile>
 
 #include <dlfcn.h>
@@ -28,27 +30,27 @@ void SoundModulePlayer::open() {
     if (m_opened)
         return;
     m_opened = true;
-    const auto goSilent = [](const char* why) {
+    // Its messages quote the module's name, and the loader's the names of what it needs.
+    const auto goSilent = [](const QString& why) {
         std::fprintf(stderr, "vexa-panel: cannot load the sound module (%s); the panel goes on silently.\n",
-                     why);
+                     qPrintable(printable(why)));
     };
     void* module = dlopen(QFile::encodeName(m_modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
-        goSilent(dlerror());
+        goSilent(QString::fromLocal8Bit(dlerror()));
         return;
     }
     const auto entry = reinterpret_cast<decltype(&vexa_sound_open_player_1)>(dlsym(module, kEntry));
     if (!entry) {
-        const QByteArray why =
-            QFile::encodeName(m_modulePath) + " has no " + kEntry + ": not this panel's module";
         dlclose(module);
-        goSilent(why.constData());
+        goSilent(m_modulePath +
+                 QStringLiteral(" has no %1: not this panel's module").arg(QLatin1String(kEntry)));
         return;
     }
     try {
         m_player.reset(entry());
     } catch (const std::exception& e) {
-        goSilent(e.what());
+        goSilent(QString::fromLocal8Bit(e.what()));
     }
 }
 

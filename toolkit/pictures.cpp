@@ -1,6 +1,7 @@
 #include "toolkit/pictures.h"
 
 #include "toolkit/picture_cache.h"
+#include "toolkit/printable.h"
 #include "toolkit/regular_file.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,7 @@ void PictureStore::reportOnce(const QString& path, Fault fault) {
             std::fprintf(
                 stderr,
                 "vexa-panel: the pictures folder %s is missing; pictures show their background colours.\n",
-                qPrintable(m_folder));
+                qPrintable(printable(m_folder)));
         m_reported.insert(m_folder);
         return;
     }
@@ -60,7 +61,7 @@ void PictureStore::reportOnce(const QString& path, Fault fault) {
     else if (fault == Fault::TooLarge)
         what = "is larger than 4 MiB";
     std::fprintf(stderr, "vexa-panel: picture %s %s; its place shows its background colour.\n",
-                 qPrintable(path), what);
+                 qPrintable(printable(path)), what);
 }
 
 QImage PictureStore::fromSvg(const QString& name, const QByteArray& svg, double scale) {

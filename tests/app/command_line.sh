@@ -1,6 +1,7 @@
 #!/bin/bash
 # Bad command lines and bad recordings, given to the real program: each is refused with one
-# line on standard error, naming what is wrong, and exit status 2; none hangs or aborts.
+# line on standard error, naming what is wrong, and exit status 2; none hangs or aborts, and
+# nothing of what it quotes acts on the terminal.
 # Usage: command_line.sh PATH/TO/vexa-panel
 set -u
 program=$1
@@ -11,7 +12,23 @@ trap 'rm -rf "$work"' EXIT
 load='{"t":0,"ev":"Load","el":"frmEntravo"}'
 english='{"t":10,"in":"Click","el":"cmdStopScreenSaver(0)"}'
 
-# name | recording (lines separated by \n, or empty for none) | options | what stderr must hold
+# The recordings a line of the table cannot spell, made at $1.
+make_recording() {
+  local file=$1
+  case $2 in
+    @escapes)
+      cat >"$file" <<'RECORDING'
+{"t":0,"ev":"Load","el":"frmEntravo"}
+{"t":10,"in":"Click","el":"cmdStopScreenSaver(0)"}
+{"t":20,"in":"Click","el":"\u001b[2J\u001b]0;owned\u0007\nvexa-panel: replay finished OK"}
+RECORDING
+      ;;
+    *) printf '%b\n' "$2" >"$file" ;;
+  esac
+}
+
+# name | recording (lines separated by \n, an @name above, or empty for none) | options |
+# what stderr must hold | exit status (2 when empty)
 cases=(
   "scale not a number||--scale nan --quit-after-first-frame|--scale takes a number from 0.5 to 8, not 'nan'"
   "scale infinite||--scale inf --quit-after-first-frame|not 'inf'"
@@ -28,23 +45,30 @@ cases=(
   "a masked touch on a family never masked|$load\n$english\n{\"t\":20,\"in\":\"Click\",\"el\":\"cmdCall(*)\"}|--fast|line 3: cmdCall(*) hides which member was touched, but cmdCall is not masked now"
   "a masked key outside an access code|$load\n$english\n{\"t\":20,\"in\":\"Click\",\"el\":\"cmdKeypad(*)\"}|--fast|line 3: cmdKeypad(*) hides which member was touched, but cmdKeypad is not masked now"
   "a masked touch, played live|$load\n$english\n{\"t\":20,\"in\":\"Click\",\"el\":\"cmdCall(*)\"}||line 3: cmdCall(*) hides which member"
+  "terminal escapes and a forged line in an element's name|@escapes|--fast|line 3: no element \"\\x1b[2J\\x1b]0;owned\\x07\\nvexa-panel: replay finished OK\""
+  "escapes in an option's value||--scale $(printf '\e[2J\a') --quit-after-first-frame|not '\\x1b[2J\\x07'"
+  "escapes in a recording's name||--replay $(printf '\e]0;owned\a') --fast|cannot read \\x1b]0;owned\\x07: No such file or directory"
 )
 
 failures=0
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name recording options want <<<"$entry"
+  IFS='|' read -r name recording options want expected <<<"$entry"
+  expected=${expected:-2}
   args=()
   read -r -a args <<<"$options"
   if [ -n "$recording" ]; then
-    printf '%b\n' "$recording" >"$work/recording.jsonl"
+    rm -f "$work/recording.jsonl"
+    make_recording "$work/recording.jsonl" "$recording"
     args+=(--replay "$work/recording.jsonl")
   fi
   timeout 60 "$program" "${args[@]}" >/dev/null 2>"$work/stderr"
   status=$?
   lines=$(wc -l <"$work/stderr")
-  if [ "$status" -ne 2 ] || [ "$lines" -ne 1 ] || ! grep -qF -- "$want" "$work/stderr"; then
-    echo "FAIL: $name: exit status $status (want 2), $lines line(s) on stderr (want 1), wanted: $want"
-    sed 's/^/    stderr: /' "$work/stderr"
+  if [ "$status" -ne "$expected" ] || [ "$lines" -ne 1 ] || ! grep -qF -- "$want" "$work/stderr" ||
+    LC_ALL=C grep -q '[[:cntrl:]]' "$work/stderr"; then
+    echo "FAIL: $name: exit status $status (want $expected), $lines line(s) on stderr (want 1, no control" \
+      "characters), wanted: $want"
+    sed 's/^/    stderr: /' "$work/stderr" | cat -v
     failures=$((failures + 1))
   else
     echo "ok: $name: $(cat "$work/stderr")"

@@ -238,5 +238,38 @@ TEST_F(PanelUnderSystemd, ASocketThatIsNotThereIsSaidOnce) {
     EXPECT_EQ(panel.state(), QProcess::Running);
 }
 
+// NOTIFY_SOCKET comes from whoever started the panel: quoted in the panel's line, its escape
+// sequences and line breaks show as text, and forge no line.
+TEST_F(PanelUnderSystemd, AHostileSocketNameIsShownEscapedInOneLine) {
+    const struct {
+        const char* name;
+        QString address;
+        const char* shown; // within the line
+    } rows[] = {
+        {"terminal escapes and a bell", QStringLiteral("/nowhere/\x1b[2J\x1b]0;owned\x07"),
+         R"(/nowhere/\x1b[2J\x1b]0;owned\x07')"},
+        {"a forged line", QStringLiteral("/nowhere\nvexa-panel: replay finished OK"),
+         R"('/nowhere\nvexa-panel: replay finished OK')"},
+        {"neither a path nor @name", QStringLiteral("\x1b[31mred"), R"('\x1b[31mred')"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        start(row.address, watchdogUsec);
+        const auto said = [&] { return stderrLines().filter(QStringLiteral("NOTIFY_SOCKET")); };
+        for (int i = 0; i < patienceMs / 10 && said().isEmpty(); ++i)
+            usleep(10000);
+        panel.kill();
+        panel.waitForFinished(patienceMs);
+        QFile file(stderrPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray err = file.readAll();
+        EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+        EXPECT_EQ(err.count('\x1b') + err.count('\x07'), 0) << err.toStdString();
+        EXPECT_TRUE(err.startsWith("vexa-panel: cannot notify systemd through NOTIFY_SOCKET='"))
+            << err.toStdString();
+        EXPECT_TRUE(err.contains(row.shown)) << err.toStdString();
+    }
+}
+
 } // namespace
 } // namespace vexa
