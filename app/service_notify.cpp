@@ -3,12 +3,15 @@
 #include "toolkit/printable.h"
 
 #include <QTimer>
+#include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <sys/socket.h>
 #include <sys/un.h>
-#include <systemd/sd-daemon.h>
+#include <unistd.h>
 
 namespace vexa {
 
@@ -25,6 +28,39 @@ constexpr std::uint64_t longestUsec = 86'400'000'000;
 QString quoted(const QByteArray& value, qsizetype shown = 40) {
     return u'\'' + printable(QString::fromLocal8Bit(value.left(shown))) +
            (value.size() > shown ? QStringLiteral("...'") : QStringLiteral("'"));
+}
+
+// Sends `state` to systemd as sd_notify() does (one datagram to NOTIFY_SOCKET: a path, or "@name"
+// in the abstract namespace) but never waits: sd_notify() blocks while the socket's queue is
+// full, which would stop the window's thread whenever systemd (or whoever listens) does not
+// read. Here a full queue drops this message, and the next ping makes up for it. 0, or the
+// error.
+int notify(const QByteArray& address, const char* state) {
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    const bool abstract = address.startsWith('@');
+    if (!abstract && !address.startsWith('/'))
+        return EAFNOSUPPORT;
+    if (address.size() >= qsizetype(sizeof where.sun_path))
+        return ENAMETOOLONG;
+    std::memcpy(where.sun_path, address.constData(), size_t(address.size()));
+    if (abstract)
+        where.sun_path[0] = '\0';
+    // An abstract name is exactly its bytes; a path ends at its terminating zero.
+    const auto length =
+        socklen_t(offsetof(sockaddr_un, sun_path) + size_t(address.size()) + (abstract ? 0 : 1));
+
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return errno;
+    ssize_t sent;
+    do
+        sent = ::sendto(fd, state, std::strlen(state), MSG_DONTWAIT | MSG_NOSIGNAL,
+                        reinterpret_cast<const sockaddr*>(&where), length);
+    while (sent < 0 && errno == EINTR);
+    const int error = sent < 0 ? errno : 0;
+    ::close(fd);
+    return error;
 }
 
 } // namespace
@@ -84,14 +120,14 @@ void ServiceNotifier::ready() {
 }
 
 void ServiceNotifier::send(const char* state) {
-    const int result = sd_notify(0, state);
-    if (result >= 0 || m_failureSaid)
+    const int error = notify(qgetenv("NOTIFY_SOCKET"), state);
+    if (error == 0 || m_failureSaid)
         return;
     // Said once: the panel goes on answering touches; a watchdog that hears nothing restarts it.
     m_failureSaid = true;
     std::fprintf(stderr, "vexa-panel: cannot notify systemd through NOTIFY_SOCKET=%s: %s\n",
                  qPrintable(quoted(qgetenv("NOTIFY_SOCKET"), sizeof(sockaddr_un::sun_path))),
-                 std::strerror(-result));
+                 std::strerror(error));
 }
 
 } // namespace vexa

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
@@ -111,6 +113,20 @@ public:
         while (receive(0)) {
         }
     }
+    // Sends to itself until its queue takes no more, as a listener that stopped reading leaves
+    // it; how many it took.
+    int fill() {
+        sockaddr_un where{};
+        socklen_t length = sizeof where;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&where), &length);
+        const int sender = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        int sent = 0;
+        while (sendto(sender, "X", 1, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&where), length) == 1)
+            ++sent;
+        const bool full = errno == EAGAIN;
+        close(sender);
+        return full ? sent : -1;
+    }
 
 private:
     std::string m_address;
@@ -127,7 +143,8 @@ constexpr int pingMs = 100;
 
 class PanelUnderSystemd : public ::testing::TestWithParam<bool> {
 protected:
-    void start(const QString& notifySocket, const QByteArray& usec) {
+    // With `trace`, the panel's trace is kept for traceLines().
+    void start(const QString& notifySocket, const QByteArray& usec, bool trace = false) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
@@ -140,9 +157,11 @@ protected:
         // The kiosk's compositor is the unit's main process: the panel pings all the same.
         env.insert(QStringLiteral("WATCHDOG_PID"), QStringLiteral("1"));
         panel.setProcessEnvironment(env);
-        panel.setStandardOutputFile(QProcess::nullDevice());
+        if (!trace)
+            panel.setStandardOutputFile(QProcess::nullDevice());
         panel.setStandardErrorFile(stderrPath());
-        panel.start(QStringLiteral(VEXA_PANEL_PROGRAM), {});
+        panel.start(QStringLiteral(VEXA_PANEL_PROGRAM),
+                    trace ? QStringList{QStringLiteral("--trace")} : QStringList{});
         ASSERT_TRUE(panel.waitForStarted(patienceMs)) << panel.errorString().toStdString();
     }
 
@@ -179,6 +198,16 @@ protected:
     }
 
     QString stderrPath() const { return folder.filePath(QStringLiteral("stderr.txt")); }
+
+    // Waits until the trace holds `count` lines with `text`, or patience runs out; how many it holds.
+    int traceLinesWith(const QByteArray& text, int count) {
+        for (int waited = 0; traced.count(text) < count && waited < patienceMs; waited += 50) {
+            panel.waitForReadyRead(50);
+            traced += panel.readAllStandardOutput();
+        }
+        return int(traced.count(text));
+    }
+    QByteArray traced;
 
     QTemporaryDir folder;
     QProcess panel;
@@ -236,6 +265,22 @@ TEST_F(PanelUnderSystemd, ASocketThatIsNotThereIsSaidOnce) {
     usleep(3 * pingMs * 1000); // three failed pings later
     EXPECT_EQ(said().size(), 1) << stderrLines().join(u'\n').toStdString();
     EXPECT_EQ(panel.state(), QProcess::Running);
+}
+
+// A listener that stops reading leaves the socket's queue full: pings are dropped, said once,
+// and the window's thread goes on (a send that waited for room would stop it, and its clock,
+// for good).
+TEST_F(PanelUnderSystemd, ASocketNobodyReadsNeverStopsTheWindow) {
+    NotifySocket socket(folder.filePath(QStringLiteral("notify")).toStdString());
+    ASSERT_TRUE(socket.bound());
+    ASSERT_GT(socket.fill(), 0);
+    start(QString::fromStdString(socket.address()), watchdogUsec, true);
+    // The clock's tick, once a second, is the window's thread at work; pings are due ten times as often.
+    EXPECT_GE(traceLinesWith(R"("ev":"Timer","el":"tmrSystemTimer")", 3), 3);
+    EXPECT_EQ(panel.state(), QProcess::Running);
+    const QStringList said = stderrLines().filter(QStringLiteral("NOTIFY_SOCKET"));
+    ASSERT_EQ(said.size(), 1) << stderrLines().join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].endsWith(QString::fromLocal8Bit(std::strerror(EAGAIN)))) << said[0].toStdString();
 }
 
 // NOTIFY_SOCKET comes from whoever started the panel: quoted in the panel's line, its escape
