@@ -1,6 +1,7 @@
 #include "sound/sound_module.h"
 
 #include "toolkit/printable.h"
+#include "toolkit/regular_file.h"
 
 #include <QFile>
 
@@ -35,6 +36,12 @@ void SoundModulePlayer::open() {
         std::fprintf(stderr, "vexa-panel: cannot load the sound module (%s); the panel goes on silently.\n",
                      qPrintable(printable(why)));
     };
+    // The loader opens what it is given and waits on it: a FIFO in the module's place would
+    // hold the window's thread for good, a device would be read without end.
+    if (const RegularFile file(m_modulePath); file.status() != FileRead::Ok) {
+        goSilent(m_modulePath + QStringLiteral(": ") + file.refusal());
+        return;
+    }
     void* module = dlopen(QFile::encodeName(m_modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         goSilent(QString::fromLocal8Bit(dlerror()));

@@ -65,6 +65,15 @@ RegularFile::~RegularFile() {
         ::close(m_fd);
 }
 
+QString RegularFile::refusal() const {
+    if (m_status == FileRead::Missing)
+        return QStringLiteral("no such file");
+    if (m_status == FileRead::NotRegular)
+        return notAPlainFile(m_mode);
+    // Also after a read that failed on a file that opened.
+    return m_error != 0 ? QString::fromLocal8Bit(std::strerror(m_error)) : QString();
+}
+
 qint64 RegularFile::read(void* data, qint64 count) {
     char* out = static_cast<char*>(data);
     qint64 done = 0;
@@ -87,23 +96,9 @@ FileRead readRegularFile(const QString& path, qint64 cap, QByteArray& bytes, QSt
     bytes.clear();
     RegularFile file(path);
     const auto failed = [&](FileRead status) {
-        if (why) {
-            switch (status) {
-            case FileRead::Missing:
-                *why = QStringLiteral("no such file");
-                break;
-            case FileRead::NotRegular:
-                *why = notAPlainFile(file.mode());
-                break;
-            case FileRead::TooLarge:
-                *why = QStringLiteral("larger than %1 MB").arg(cap / (1024 * 1024));
-                break;
-            case FileRead::Unreadable:
-            case FileRead::Ok:
-                *why = QString::fromLocal8Bit(std::strerror(file.error()));
-                break;
-            }
-        }
+        if (why)
+            *why = status == FileRead::TooLarge ? QStringLiteral("larger than %1 MB").arg(cap / (1024 * 1024))
+                                                : file.refusal();
         return status;
     };
     if (file.status() != FileRead::Ok)

@@ -34,6 +34,10 @@ public:
     // Up to `count` bytes; fewer only at the end of the file. -1 on an error.
     qint64 read(void* data, qint64 count);
 
+    // Why it could not be opened or read, in a few words ("a FIFO, not a file", "Permission
+    // denied"); empty while nothing went wrong.
+    QString refusal() const;
+
 private:
     int m_fd = -1;
     qint64 m_size = 0;

@@ -1,5 +1,6 @@
 // The SDL player as the program meets it: a module beside the program, loaded once sound is
 // wanted, and a panel that stays whole, and quiet but for one line, whatever becomes of it.
+#include "fifo_rescue.h"
 #include "scoped_env.h"
 #include "sound/sound_module.h"
 #include "wav_files.h"
@@ -12,8 +13,10 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -64,6 +67,21 @@ const BadModule kBadModules[] = {
      },
      ""},
     {"anotherLibrary", [](const QDir&) { return sdlLibrary(); }, "not this panel's module"},
+    // The loader would open it and wait for a writer, holding the window's thread for good.
+    {"fifo",
+     [](const QDir& dir) {
+         const QString path = dir.filePath("vexa-panel-sound.so");
+         EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         return path;
+     },
+     "a FIFO, not a file"},
+    {"folder",
+     [](const QDir& dir) {
+         const QString path = dir.filePath("vexa-panel-sound.so");
+         EXPECT_TRUE(QDir().mkdir(path));
+         return path;
+     },
+     "a directory, not a file"},
 };
 
 class UnloadableModule : public testing::TestWithParam<BadModule> {};
@@ -74,6 +92,11 @@ TEST_P(UnloadableModule, SaysSoOnceAndThePanelGoesOnSilently) {
     const QString prompt = dir.filePath("prompt.wav");
     const std::vector<Uint8> wav = toneWav(440, 0.1, 22050, 16, 1);
     writeFile(prompt, QByteArray(reinterpret_cast<const char*>(wav.data()), qsizetype(wav.size())));
+    // Only ever on the test's own FIFO: the rescue opens it for writing.
+    std::optional<FifoRescue> rescue;
+    if (struct stat info{};
+        ::lstat(QFile::encodeName(module).constData(), &info) == 0 && S_ISFIFO(info.st_mode))
+        rescue.emplace(module);
     testing::internal::CaptureStderr();
     {
         SoundModulePlayer player(module);
@@ -89,6 +112,7 @@ TEST_P(UnloadableModule, SaysSoOnceAndThePanelGoesOnSilently) {
     EXPECT_TRUE(lines[0].contains(module)) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(QLatin1String(GetParam().reason))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(QLatin1String("the panel goes on silently."))) << lines[0].toStdString();
+    EXPECT_FALSE(rescue && rescue->fired()) << "the loader waited on the module";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnloadableModule, testing::ValuesIn(kBadModules),

@@ -2,6 +2,7 @@
 // next start, a damaged or foreign copy drawn again, a cache folder that cannot be used only
 // meaning more drawing, and a picture file that is no file (a FIFO, a device, a folder) or is
 // far too large refused at once, told once, and never waited on.
+#include "fifo_rescue.h"
 #include "toolkit/picture_cache.h"
 #include "toolkit/pictures.h"
 
@@ -13,13 +14,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <fcntl.h>
 #include <functional>
-#include <mutex>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +24,7 @@ namespace {
 using vexa::FileRead;
 using vexa::PictureCache;
 using vexa::PictureStore;
+using vexa::test::FifoRescue;
 
 // A picture above the cache's threshold (640 x 480 is 300 Ki pixels), with a gradient and a
 // half-transparent disc, so that the copy must keep colours and alpha exactly.
@@ -236,44 +234,6 @@ TEST(PanelPictures, BackdropAndWelcomeScreenAreKeptAtScaleOne) {
 
 // ---------------------------------------------------------------------------------------
 // Damaged, foreign and hostile copies
-
-// Opens a FIFO for writing, again and again, if the test is still waiting on it after a long
-// while, so that a store that blocks on it fails the test instead of hanging the suite.
-class FifoRescue {
-public:
-    explicit FifoRescue(QString fifo) : m_fifo(std::move(fifo)) {
-        m_thread = std::thread([this] {
-            std::unique_lock lock(m_mutex);
-            auto finished = [this] { return m_finished; };
-            if (m_done.wait_for(lock, std::chrono::seconds(20), finished))
-                return;
-            // A writer that comes and goes ends each blocked open, and every read after it.
-            m_fired = true;
-            do {
-                const int fd = ::open(QFile::encodeName(m_fifo).constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0)
-                    ::close(fd);
-            } while (!m_done.wait_for(lock, std::chrono::milliseconds(50), finished));
-        });
-    }
-    ~FifoRescue() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-    bool fired() const { return m_fired; }
-
-private:
-    QString m_fifo;
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::atomic<bool> m_fired = false;
-    std::thread m_thread;
-};
 
 // Offsets in a copy's header.
 constexpr qint64 widthAt = 16;
