@@ -6,10 +6,10 @@
 #include "toolkit/clock.h"
 #include "toolkit/kiosk_host.h"
 #include "toolkit/printable.h"
+#include "toolkit/regular_file.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -182,17 +182,18 @@ int replayFailed(const QString& file, const QString& error) {
 }
 
 vexa::Recording readRecordingOrExit(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString why;
+    if (vexa::readRegularFile(path, vexa::Recording::largestFile, bytes, &why) != vexa::FileRead::Ok) {
         std::fprintf(stderr, "vexa-panel: cannot read %s: %s\n", qPrintable(printable(path)),
-                     qPrintable(file.errorString()));
+                     qPrintable(why));
         std::exit(2);
     }
     QString error;
-    std::optional<vexa::Recording> recording = vexa::readRecording(file, error);
+    std::optional<vexa::Recording> recording = vexa::readRecording(QByteArrayView(bytes), error);
     if (!recording)
         std::exit(replayFailed(path, error));
-    return *recording;
+    return std::move(*recording);
 }
 
 // What must be in place before the application exists.
@@ -225,7 +226,7 @@ int listElements(vexa::Panel& panel) {
 
 // Plays the recording into the started panel, as fast as it can or in real time; without one,
 // the window answers its visitors until it is closed.
-int run(vexa::Panel& panel, const Options& options, const std::optional<vexa::Recording>& recording,
+int run(vexa::Panel& panel, const Options& options, std::optional<vexa::Recording> recording,
         vexa::ManualClock* fastClock) {
     if (fastClock) {
         QString error;
@@ -234,7 +235,7 @@ int run(vexa::Panel& panel, const Options& options, const std::optional<vexa::Re
         return 0;
     }
     if (recording)
-        vexa::replayLive(panel, *recording, [&](const QString& error) {
+        vexa::replayLive(panel, std::move(*recording), [&](const QString& error) {
             QCoreApplication::exit(error.isEmpty() ? 0 : replayFailed(options.replay, error));
         });
     return QApplication::exec();
@@ -298,5 +299,5 @@ int main(int argc, char** argv) {
     panel.start();
     if (kiosk)
         kiosk->showFullScreen();
-    return run(panel, options, recording, fastClock);
+    return run(panel, options, std::move(recording), fastClock);
 }

@@ -59,9 +59,9 @@ struct LiveReplay : std::enable_shared_from_this<LiveReplay> {
 
 } // namespace
 
-void replayLive(Panel& panel, const Recording& recording, std::function<void(const QString& error)> done) {
+void replayLive(Panel& panel, Recording recording, std::function<void(const QString& error)> done) {
     const Millis now = panel.form().clock().now();
-    std::make_shared<LiveReplay>(panel, recording, std::move(done), now)->scheduleNext();
+    std::make_shared<LiveReplay>(panel, std::move(recording), std::move(done), now)->scheduleNext();
 }
 
 } // namespace vexa

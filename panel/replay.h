@@ -29,7 +29,8 @@ bool replayFast(Panel& panel, ManualClock& clock, const Recording& recording, QS
 // input after the same delay from now as it had from the recording's first line, so that a
 // trace taken after days of uptime starts at once. One input is scheduled at a time, so a long
 // recording costs nothing up front. `done` gets an empty text at the recording's end, or what
-// went wrong. The recording is copied; the panel must outlive the replay.
-void replayLive(Panel& panel, const Recording& recording, std::function<void(const QString& error)> done);
+// went wrong. The replay keeps the recording (moved in, or else copied); the panel must outlive
+// the replay.
+void replayLive(Panel& panel, Recording recording, std::function<void(const QString& error)> done);
 
 } // namespace vexa

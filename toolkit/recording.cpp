@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QWidget>
 #include <array>
 #include <cmath>
@@ -26,6 +27,23 @@ bool isWhole(const QJsonValue& v) {
 
 bool fitsInt(double v) {
     return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+// Where a raw control character (U+0000 to U+001F) stands inside a string, from 0, or -1. JSON
+// allows them there only escaped, and Qt's reader would take them as they are, a NUL byte
+// among them; outside strings it refuses them itself (tabs and returns are only spacing there).
+qsizetype rawControlInString(QByteArrayView line) {
+    bool inString = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inString && static_cast<unsigned char>(c) < 0x20)
+            return i;
+        if (inString && c == '\\')
+            ++i; // the escaped character, a quote included
+        else if (c == '"')
+            inString = !inString;
+    }
+    return -1;
 }
 
 // What is wrong with one line, or nothing. `first` is the first line's t, or -1 on that line.
@@ -92,19 +110,35 @@ private:
 
 } // namespace
 
-std::optional<Recording> readRecording(QIODevice& file, QString& error) {
+std::optional<Recording> readRecording(QByteArrayView bytes, QString& error) {
     Recording recording;
     int number = 0;
     bool first = true;
-    while (!file.atEnd()) {
-        const QByteArray text = file.readLine().trimmed();
+    // The same few names come again and again: each is held once, shared by its inputs.
+    QSet<QString> names;
+    const auto held = [&names](const QString& name) { return *names.insert(name); };
+    for (qsizetype from = 0; from < bytes.size();) {
+        const qsizetype newline = bytes.indexOf('\n', from);
+        const qsizetype end = newline < 0 ? bytes.size() : newline;
+        const QByteArrayView line = bytes.sliced(from, end - from);
+        from = end + 1;
         ++number;
+        if (line.size() > Recording::longestLine) {
+            error = QStringLiteral("line %1: longer than %2 bytes").arg(number).arg(Recording::longestLine);
+            return std::nullopt;
+        }
+        const QByteArray text = line.trimmed().toByteArray();
         if (text.isEmpty())
             continue;
         QJsonParseError parse{};
         const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
         QString wrong;
-        if (parse.error != QJsonParseError::NoError)
+        if (const qsizetype at = rawControlInString(text); at >= 0)
+            wrong = QStringLiteral(
+                        "a raw control character (0x%1) in a string at column %2; JSON writes it escaped")
+                        .arg(uint(static_cast<unsigned char>(text[at])), 2, 16, QLatin1Char('0'))
+                        .arg(at + 1);
+        else if (parse.error != QJsonParseError::NoError)
             wrong =
                 QStringLiteral("not JSON (%1 at column %2)").arg(parse.errorString()).arg(parse.offset + 1);
         else if (!doc.isObject())
@@ -127,7 +161,8 @@ std::optional<Recording> readRecording(QIODevice& file, QString& error) {
             // A value is handed on as the int the scroll bar takes, checked above to fit one.
             const QVariant value =
                 kind == QLatin1String("Value") ? QVariant(static_cast<int>(v.toDouble())) : v.toVariant();
-            recording.inputs.push_back({t, kind, o.value(QLatin1String("el")).toString(), value, number});
+            recording.inputs.push_back(
+                {t, held(kind), held(o.value(QLatin1String("el")).toString()), value, number});
         }
     }
     if (first) {
@@ -135,6 +170,15 @@ std::optional<Recording> readRecording(QIODevice& file, QString& error) {
         return std::nullopt;
     }
     return recording;
+}
+
+std::optional<Recording> readRecording(QIODevice& file, QString& error) {
+    const QByteArray bytes = file.read(Recording::largestFile + 1);
+    if (bytes.size() > Recording::largestFile) {
+        error = QStringLiteral("larger than %1 MB").arg(Recording::largestFile >> 20);
+        return std::nullopt;
+    }
+    return readRecording(QByteArrayView(bytes), error);
 }
 
 bool replayInput(Form& form, const RecordedInput& input, QString& error) {

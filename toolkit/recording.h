@@ -2,10 +2,11 @@
 
 #include "toolkit/clock.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
+#include <deque>
 #include <optional>
-#include <vector>
 
 class QIODevice;
 
@@ -31,17 +32,27 @@ struct Recording {
     // A fast replay ticks through every second of it (the panel's clock runs on), so an
     // unbounded span would keep it writing for ever.
     static constexpr Millis longestSpan = Millis{7} * 24 * 60 * 60 * 1000;
+    // The largest recording file read, and the longest line in one (without its newline), so
+    // that what reading a recording costs is bounded: at most about 300 MB held, for a file
+    // of the shortest inputs there are. The panel's own trace of a week left idle (two lines a
+    // second, for the clock) is some 62 MiB, and its longest line under a hundred bytes.
+    static constexpr qint64 largestFile = qint64(64) << 20;
+    static constexpr qsizetype longestLine = 4096;
 
-    std::vector<RecordedInput> inputs;
+    // Grown a block at a time: never a second copy of all the inputs held so far.
+    std::deque<RecordedInput> inputs;
     Millis start = 0; // t of the first line
     Millis end = 0;   // t of the last line
 };
 
-// Reads a whole trace. Every line must be one JSON object with a whole, non-decreasing "t" of
+// Reads a whole trace. Every line must be at most longestLine bytes and one JSON object, with
+// every control character in its strings escaped as JSON has it, a whole, non-decreasing "t" of
 // at most latestTime, no more than longestSpan after the first line's, and exactly one of
 // "ev", "set", "prompt", "in"; an "in" line needs a known kind, an element name, and for Text
 // a string, for Value a whole number that fits an int. On the first line that is not, gives
 // nothing and sets `error` to "line N: what is wrong".
+std::optional<Recording> readRecording(QByteArrayView bytes, QString& error);
+// The same, from what `file` holds; one larger than largestFile is refused.
 std::optional<Recording> readRecording(QIODevice& file, QString& error);
 
 // Acts out one input on the form, exactly as the visitor's own input ran: the same input line,

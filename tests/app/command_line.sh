@@ -16,6 +16,10 @@ english='{"t":10,"in":"Click","el":"cmdStopScreenSaver(0)"}'
 make_recording() {
   local file=$1
   case $2 in
+    @fifo) mkfifo "$file" ;; # would hold a reader that waits for a writer for good
+    @oversized) truncate -s $((64 * 1024 * 1024 + 1)) "$file" ;; # one byte past the cap, no disk used
+    @long-line) { echo "$load"; printf '{"t":10,"ev":"Load","el":"%04097d"}\n' 0; } >"$file" ;;
+    @nul) printf '%s\n{"t":10,"ev":"Load","el":"frm\0Entravo"}\n' "$load" >"$file" ;;
     @escapes)
       cat >"$file" <<'RECORDING'
 {"t":0,"ev":"Load","el":"frmEntravo"}
@@ -45,9 +49,14 @@ cases=(
   "a masked touch on a family never masked|$load\n$english\n{\"t\":20,\"in\":\"Click\",\"el\":\"cmdCall(*)\"}|--fast|line 3: cmdCall(*) hides which member was touched, but cmdCall is not masked now"
   "a masked key outside an access code|$load\n$english\n{\"t\":20,\"in\":\"Click\",\"el\":\"cmdKeypad(*)\"}|--fast|line 3: cmdKeypad(*) hides which member was touched, but cmdKeypad is not masked now"
   "a masked touch, played live|$load\n$english\n{\"t\":20,\"in\":\"Click\",\"el\":\"cmdCall(*)\"}||line 3: cmdCall(*) hides which member"
+  "a FIFO for a recording|@fifo|--fast|: a FIFO, not a file"
+  "a FIFO for a recording, played live|@fifo||: a FIFO, not a file"
+  "a recording past the size cap|@oversized|--fast|: larger than 64 MB"
+  "a line past the length cap|@long-line|--fast|line 2: longer than 4096 bytes"
+  "a raw NUL in a string|@nul|--fast|line 2: a raw control character (0x00) in a string at column 30"
   "terminal escapes and a forged line in an element's name|@escapes|--fast|line 3: no element \"\\x1b[2J\\x1b]0;owned\\x07\\nvexa-panel: replay finished OK\""
   "escapes in an option's value||--scale $(printf '\e[2J\a') --quit-after-first-frame|not '\\x1b[2J\\x07'"
-  "escapes in a recording's name||--replay $(printf '\e]0;owned\a') --fast|cannot read \\x1b]0;owned\\x07: No such file or directory"
+  "escapes in a recording's name||--replay $(printf '\e]0;owned\a') --fast|cannot read \\x1b]0;owned\\x07: no such file"
 )
 
 failures=0
