@@ -1,6 +1,7 @@
 // vexa-panel: the building entrance panel. Options, the application, the window; nothing else.
 #include "panel/panel.h"
 #include "panel/replay.h"
+#include "program_folder.h"
 #include "service_notify.h"
 #include "sound/sound_module.h"
 #include "toolkit/clock.h"
@@ -114,6 +115,14 @@ Options readOptions(int argc, char** argv) {
         std::fputs("vexa-panel: --replay needs the name of a recorded trace, not an empty one.\n", stderr);
         std::exit(2);
     }
+    // Qt would take an empty name for no platform at all, and the panel would say there is no display.
+    if (parser.isSet(platform) && parser.value(platform).isEmpty()) {
+        std::fputs(
+            "vexa-panel: --platform needs the name of a Qt platform plugin (xcb, wayland, offscreen...), "
+            "not an empty one.\n",
+            stderr);
+        std::exit(2);
+    }
     if (parser.isSet(fast) && !parser.isSet(replay)) {
         std::fputs("vexa-panel: --fast goes with --replay FILE.\n", stderr);
         std::exit(2);
@@ -131,9 +140,22 @@ Options readOptions(int argc, char** argv) {
 // Qt aborts when its window system cannot start; the panel says why in one sentence instead.
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     const bool platformFailure = context.category && QByteArray(context.category).startsWith("qt.qpa");
+    // A platform named (--platform, QT_QPA_PLATFORM) that Qt does not have, said before it aborts.
+    static QString unknownPlatform;
     if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
-        std::fputs(noDisplay, stderr);
+        if (unknownPlatform.isEmpty())
+            std::fputs(noDisplay, stderr);
+        else
+            std::fprintf(
+                stderr,
+                "vexa-panel: Qt has no platform plugin '%s'; name one it has (xcb, wayland, offscreen...).\n",
+                qPrintable(printable(unknownPlatform)));
         std::_Exit(1);
+    }
+    if (platformFailure && message.startsWith(QLatin1String("Could not find the Qt platform plugin"))) {
+        // Said in the panel's own words when Qt gives up; the name stands in Qt's quotes.
+        unknownPlatform = message.section(u'"', 1, 1);
+        return;
     }
     if (platformFailure && message.contains(QLatin1String("connect to display")))
         return; // said once, above, in the panel's own words
@@ -196,6 +218,21 @@ vexa::Recording readRecordingOrExit(const QString& path) {
     return std::move(*recording);
 }
 
+// The program's own folder, or one line and exit status 1.
+QString programFolderOrExit() {
+    QString why;
+    const std::optional<QString> folder = vexa::programFolder(why);
+    if (!folder) {
+        std::fprintf(
+            stderr,
+            "vexa-panel: cannot tell which folder the program lies in (%s); its prompts, pictures and "
+            "sound module lie there.\n",
+            qPrintable(printable(why)));
+        std::exit(1);
+    }
+    return *folder;
+}
+
 // What must be in place before the application exists.
 void prepareProcess(const Options& options) {
     if (options.fast)
@@ -253,6 +290,7 @@ int main(int argc, char** argv) {
     std::optional<vexa::Recording> recording;
     if (!options.replay.isEmpty())
         recording = readRecordingOrExit(options.replay);
+    const QString programDir = programFolderOrExit();
     prepareProcess(options);
     QApplication app(argc, argv);
     // The app id window lists, compositors and screen readers know the panel by: its desktop
@@ -266,7 +304,6 @@ int main(int argc, char** argv) {
         clockHolder.reset(fastClock = new vexa::ManualClock(QTime::currentTime(), recording->start));
     else
         clockHolder = std::make_unique<vexa::QtClock>();
-    const QString programDir = vexa::Prompts::executableDir();
     // Loads SDL and opens its device after the first frame, below.
     vexa::SoundModulePlayer sdlPlayer(vexa::SoundModulePlayer::modulePathIn(programDir));
     vexa::SilentPlayer silentPlayer;

@@ -3,18 +3,12 @@
 #include "sound/prompt_player.h"
 #include "toolkit/trace.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace vexa {
 
 Prompts::Prompts(Trace& trace, PromptPlayer& player, QString programDir)
     : m_trace(trace), m_player(player), m_programDir(std::move(programDir)) {}
-
-QString Prompts::executableDir() {
-    return QFileInfo(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()).absolutePath();
-}
 
 QString Prompts::pathFor(const QString& name) const {
     // The leading "\" separates the folder from the file. Anything that could reach outside

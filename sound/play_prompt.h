@@ -18,9 +18,6 @@ public:
     QString pathFor(const QString& name) const;
     const QString& programDir() const { return m_programDir; }
 
-    // The folder of the running executable, links resolved.
-    static QString executableDir();
-
 private:
     Trace& m_trace;
     PromptPlayer& m_player;

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Bad command lines and bad recordings, given to the real program: each is refused with one
-# line on standard error, naming what is wrong, and exit status 2; none hangs or aborts, and
-# nothing of what it quotes acts on the terminal.
+# line on standard error, naming what is wrong, and exit status 2 (1 for a platform Qt does not
+# have); none hangs or aborts, and nothing of what it quotes acts on the terminal.
 # Usage: command_line.sh PATH/TO/vexa-panel
 set -u
 program=$1
@@ -57,6 +57,8 @@ cases=(
   "terminal escapes and a forged line in an element's name|@escapes|--fast|line 3: no element \"\\x1b[2J\\x1b]0;owned\\x07\\nvexa-panel: replay finished OK\""
   "escapes in an option's value||--scale $(printf '\e[2J\a') --quit-after-first-frame|not '\\x1b[2J\\x07'"
   "escapes in a recording's name||--replay $(printf '\e]0;owned\a') --fast|cannot read \\x1b]0;owned\\x07: no such file"
+  "an empty platform name||--platform= --quit-after-first-frame|--platform needs the name of a Qt platform plugin"
+  "a platform Qt does not have||--platform no-such-platform --quit-after-first-frame|Qt has no platform plugin 'no-such-platform'|1"
 )
 
 failures=0

@@ -79,4 +79,25 @@ expect_once files "cannot play .*/en-dial.wav" "cannot play .*/ringtone.wav" "pi
   "picture .*/concierge.svg"
 expect_once nothing "pictures folder .* is missing" "no audio device" "font Liberation Sans is not installed" \
   "font DejaVu Sans is not installed"
-echo "faults: every visit the same; each fault told once"
+
+# The program's own file removed or replaced since it started, as an upgrade does under a running
+# panel: the folder of its prompts and pictures is no longer known, and it says so in one line
+# and exits, rather than looking for them in some other folder. It is started through a
+# descriptor of its file, so that the file can go before it starts.
+for change in removed replaced; do
+  install_copy "$work/$change"
+  (
+    exec {file}<"$work/$change/vexa-panel"
+    if [ "$change" = removed ]; then
+      rm "$work/$change/vexa-panel"
+    else
+      cp "$work/$change/vexa-panel" "$work/$change/new" && mv "$work/$change/new" "$work/$change/vexa-panel"
+    fi
+    cd "$work" && QT_QPA_PLATFORM=offscreen timeout 60 "/proc/self/fd/$file" --quit-after-first-frame
+  ) 2>"$work/$change.err"
+  status=$?
+  [ $status -eq 1 ] || { cat "$work/$change.err" >&2; fail "program file $change: exit status $status, expected 1"; }
+  expect_once "$change" "cannot tell which folder the program lies in"
+done
+
+echo "faults: every visit the same; each fault told once; a program whose file is gone stops at once"
