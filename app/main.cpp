@@ -245,12 +245,17 @@ void prepareProcess(const Options& options) {
     qInstallMessageHandler(onQtMessage);
 }
 
-// In a kiosk the panel's window stands in a full-screen host, at the largest scale that fits.
-std::unique_ptr<vexa::KioskHost> makeKiosk(const QString& picturesDir, double& scale) {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    scale = vexa::KioskHost::fittingScale(screen.size(), vexa::Panel::designPixels());
-    auto kiosk = std::make_unique<vexa::KioskHost>(picturesDir, QStringLiteral("backdrop"));
-    kiosk->setGeometry(screen);
+// A kiosk draws the panel at the largest scale that fits its screen.
+double kioskScale() {
+    return vexa::KioskHost::fittingScale(QGuiApplication::primaryScreen()->size(),
+                                         vexa::Panel::designPixels());
+}
+
+// In a kiosk the panel's window stands in a full-screen host.
+std::unique_ptr<vexa::KioskHost> makeKiosk(vexa::Panel& panel, double scale) {
+    auto kiosk = std::make_unique<vexa::KioskHost>(panel.form().pictures(), QStringLiteral("backdrop"));
+    kiosk->setGeometry(QGuiApplication::primaryScreen()->geometry());
+    kiosk->adopt(panel.form().window(), scale);
     return kiosk;
 }
 
@@ -310,18 +315,20 @@ int main(int argc, char** argv) {
     vexa::PromptPlayer& player = options.fast ? static_cast<vexa::PromptPlayer&>(silentPlayer) : sdlPlayer;
     const QString picturesDir = programDir + QStringLiteral("/pictures");
 
-    double scale = options.scale;
-    const std::unique_ptr<vexa::KioskHost> kiosk = options.kiosk ? makeKiosk(picturesDir, scale) : nullptr;
+    const double scale = options.kiosk ? kioskScale() : options.scale;
+    // Declared first, so that it goes last: it holds the panel's window.
+    std::unique_ptr<vexa::KioskHost> kiosk;
     vexa::Panel panel({.clock = *clockHolder,
                        .player = player,
                        .programDir = programDir,
                        .picturesDir = picturesDir,
                        .traceSink = options.trace ? vexa::Trace::toStdout() : vexa::Trace::Sink{},
-                       .scale = scale});
+                       .scale = scale,
+                       .keepPictureCopies = !options.kiosk});
     if (options.listElements)
         return listElements(panel);
-    if (kiosk)
-        kiosk->adopt(panel.form().window(), scale);
+    if (options.kiosk)
+        kiosk = makeKiosk(panel, scale);
     vexa::ServiceNotifier service; // under systemd: ready at the first frame, then the watchdog
     // Watching from before anything is shown: some window systems paint during show() itself.
     FirstFrame firstFrame(kiosk ? kiosk.get() : panel.form().window(), [&] {

@@ -8,8 +8,8 @@
 
 namespace vexa {
 
-KioskHost::KioskHost(QString picturesDir, QString backdrop)
-    : m_pictures(std::move(picturesDir)), m_backdrop(std::move(backdrop)) {
+KioskHost::KioskHost(PictureStore& pictures, QString backdrop)
+    : m_pictures(pictures), m_backdrop(std::move(backdrop)) {
     setCursor(Qt::BlankCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Nothing but the panel on the screen: where the compositor draws no frame (cage), Qt would

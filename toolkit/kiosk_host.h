@@ -19,7 +19,9 @@ inline constexpr double largestScale = 8.0;
 // menu: a long press, a right click or the Menu key gives a visitor nothing to choose.
 class KioskHost final : public QWidget {
 public:
-    KioskHost(QString picturesDir, QString backdrop);
+    // Draws the margin from `backdrop` in `pictures`, the panel's own store: the picture the
+    // panel shows is drawn once for both.
+    KioskHost(PictureStore& pictures, QString backdrop);
 
     // The largest scale at which a panel of `panel` pixels fits on `screen`, within
     // smallestScale and largestScale (a tiny screen then shows the panel's middle).
@@ -36,7 +38,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    PictureStore m_pictures;
+    PictureStore& m_pictures;
     QString m_backdrop;
     double m_scale = 1.0;
     QWidget* m_panel = nullptr;

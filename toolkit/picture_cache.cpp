@@ -3,12 +3,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +46,57 @@ bool isOpaque(const QImage& image) {
                 return false;
     }
     return true;
+}
+
+// Pixels as a save leaves them: a picture kept opaque has no pixel that is not, and one kept
+// with its alpha channel has a pixel that needs it and no colour brighter than its alpha
+// allows (premultiplied), which Qt's painting takes for granted.
+bool asSaved(const QImage& image) {
+    const qint64 count = qint64(image.width()) * image.height();
+    const auto* pixel = reinterpret_cast<const QRgb*>(image.constBits());
+    if (image.format() == opaqueFormat)
+        return std::all_of(pixel, pixel + count, [](QRgb p) { return qAlpha(p) == 255; });
+    bool seeThrough = false;
+    for (qint64 i = 0; i < count; ++i) {
+        const QRgb p = pixel[i];
+        const int alpha = qAlpha(p);
+        if (qRed(p) > alpha || qGreen(p) > alpha || qBlue(p) > alpha)
+            return false;
+        seeThrough = seeThrough || alpha != 255;
+    }
+    return seeThrough;
+}
+
+// Writes a new file named `name` in the folder `dir` with `parts`, as a whole or not at all:
+// under a fresh name of its own, created there (O_EXCL: nothing that stood there before, a
+// link above all, is ever opened), then renamed over `name`, which replaces whatever was
+// there, a link included, without following it.
+bool writeNew(int dir, const QByteArray& name, std::initializer_list<QByteArrayView> parts) {
+    QByteArray fresh;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        fresh = name + ".new-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+        fd = ::openat(dir, fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool written = true;
+    for (QByteArrayView part : parts) {
+        for (qsizetype done = 0; written && done < part.size();) {
+            const ssize_t n = ::write(fd, part.data() + done, size_t(part.size() - done));
+            if (n > 0)
+                done += n;
+            else if (n == 0 || errno != EINTR)
+                written = false;
+        }
+    }
+    written = ::close(fd) == 0 && written;
+    if (written && ::renameat(dir, fresh.constData(), dir, name.constData()) == 0)
+        return true;
+    ::unlinkat(dir, fresh.constData(), 0);
+    return false;
 }
 
 // Two running sums over 64-bit words, started from the picture's shape: any one changed word
@@ -88,14 +141,18 @@ bool PictureCache::keepsName(const QString& name) {
     return true;
 }
 
-QString PictureCache::filePath(const QString& name, double scale) const {
-    return m_folder + u'/' + name + u'@' + QString::number(scale) + QStringLiteral("x.pixels");
+QString PictureCache::fileName(const QString& name, double scale) {
+    return name + u'@' + QString::number(scale) + QStringLiteral("x.pixels");
 }
 
-QImage PictureCache::load(const QString& name, double scale, const QByteArray& key) const {
+QString PictureCache::filePath(const QString& name, double scale) const {
+    return m_folder + u'/' + fileName(name, scale);
+}
+
+QImage PictureCache::load(const QString& name, double scale, const QByteArray& key, QSize size) const {
     if (m_folder.isEmpty() || !keepsName(name) || key.size() != int(sizeof(Header::key)))
         return {};
-    RegularFile file(filePath(name, scale));
+    RegularFile file(filePath(name, scale), RegularFile::Links::Refuse);
     if (file.status() != FileRead::Ok || file.size() < qint64(sizeof(Header)))
         return {};
     Header header;
@@ -105,7 +162,8 @@ QImage PictureCache::load(const QString& name, double scale, const QByteArray& k
         (header.format != quint32(format) && header.format != quint32(opaqueFormat)) ||
         std::memcmp(header.key, key.constData(), sizeof header.key) != 0)
         return {};
-    if (header.width == 0 || header.height == 0 || header.width > quint32(maxSide) ||
+    if (header.width != quint32(size.width()) || header.height != quint32(size.height()) ||
+        header.width == 0 || header.height == 0 || header.width > quint32(maxSide) ||
         header.height > quint32(maxSide))
         return {};
     const qint64 pixelBytes = qint64(header.width) * header.height * 4;
@@ -120,7 +178,8 @@ QImage PictureCache::load(const QString& name, double scale, const QByteArray& k
     char beyond;
     if (file.read(&beyond, 1) != 0)
         return {};
-    if (checksum(header.width, header.height, image.constBits(), pixelBytes) != header.checksum)
+    if (checksum(header.width, header.height, image.constBits(), pixelBytes) != header.checksum ||
+        !asSaved(image))
         return {};
     return image;
 }
@@ -136,15 +195,6 @@ bool PictureCache::save(const QString& name, double scale, const QByteArray& key
     if (!QDir().mkpath(m_folder))
         return false;
 
-    const QString path = filePath(name, scale);
-    // QSaveFile writes through a link to wherever it points; a copy is only ever a plain file
-    // of its own, so whatever else stands under its name goes first.
-    const QByteArray local = QFile::encodeName(path);
-    struct stat info {};
-    if (::lstat(local.constData(), &info) == 0 && !S_ISREG(info.st_mode) &&
-        (S_ISDIR(info.st_mode) || ::unlink(local.constData()) != 0))
-        return false;
-
     Header header{};
     std::memcpy(header.magic, magic, sizeof magic);
     header.order = byteOrder;
@@ -154,15 +204,17 @@ bool PictureCache::save(const QString& name, double scale, const QByteArray& key
     header.checksum = checksum(header.width, header.height, pixels.constBits(), pixelBytes);
     std::memcpy(header.key, key.constData(), sizeof header.key);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Everything is done within the folder as opened here, whatever its name is made to point
+    // at meanwhile.
+    const int dir = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
         return false;
-    if (file.write(reinterpret_cast<const char*>(&header), sizeof header) != qint64(sizeof header) ||
-        file.write(reinterpret_cast<const char*>(pixels.constBits()), pixelBytes) != pixelBytes) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const bool saved =
+        writeNew(dir, QFile::encodeName(fileName(name, scale)),
+                 {QByteArrayView(reinterpret_cast<const char*>(&header), sizeof header),
+                  QByteArrayView(reinterpret_cast<const char*>(pixels.constBits()), pixelBytes)});
+    ::close(dir);
+    return saved;
 }
 
 } // namespace vexa

@@ -4,15 +4,24 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace vexa {
 
 // Drawn copies of pictures, one file per picture and scale in one folder, so that a large
 // picture is drawn from its SVG once rather than at every start. A copy is used only when its
-// header, its size and its pixels' checksum agree and it was drawn from the same SVG bytes at
-// the same scale by the same Qt; anything else is ignored, and overwritten by the next save.
+// header, its size and its pixels' checksum agree, it was drawn from the same SVG bytes at
+// the same scale by the same Qt, it is exactly the size the SVG gives at that scale, and its
+// pixels are as a save leaves them; anything else is ignored, and replaced by the next save.
 // The folder is never required: when it cannot be made or written, nothing is kept.
+//
+// The key and the checksum are made of public inputs: whoever can write the folder can make a
+// copy that passes, and the panel will show it. So copies are kept only where that is nobody
+// but the user whose screen it is (the desktop panel's own cache), never by a service whose
+// screen others look at. Within the folder a copy is never written through a link: it is
+// written under a fresh name of its own and renamed into place, and read only when it is a
+// plain file, not a link to one.
 class PictureCache {
 public:
     explicit PictureCache(QString folder) : m_folder(std::move(folder)) {}
@@ -24,9 +33,10 @@ public:
     static bool keepsName(const QString& name);
 
     QString filePath(const QString& name, double scale) const;
-    // A null image when there is no usable copy. A copy of an opaque picture comes back
-    // without an alpha channel, the same pixels in the format Qt shows opaque pictures in.
-    QImage load(const QString& name, double scale, const QByteArray& key) const;
+    // A null image when there is no usable copy of `size` pixels. A copy of an opaque picture
+    // comes back without an alpha channel, the same pixels in the format Qt shows opaque
+    // pictures in.
+    QImage load(const QString& name, double scale, const QByteArray& key, QSize size) const;
     // False when the copy could not be written; the picture is simply drawn next time.
     bool save(const QString& name, double scale, const QByteArray& key, const QImage& image) const;
 
@@ -37,6 +47,8 @@ public:
     static constexpr int maxSide = 16384;
 
 private:
+    static QString fileName(const QString& name, double scale);
+
     QString m_folder;
 };
 

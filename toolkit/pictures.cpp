@@ -19,10 +19,6 @@ void PictureStore::setFolder(QString folder) {
     m_cache.clear();
 }
 
-QString PictureStore::besideProgram() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/pictures");
-}
-
 QString PictureStore::userCacheFolder() {
     // With neither set, Qt would settle on a cache under the root folder: no place for it.
     if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME") && qEnvironmentVariableIsEmpty("HOME"))
@@ -65,24 +61,25 @@ void PictureStore::reportOnce(const QString& path, Fault fault) {
 }
 
 QImage PictureStore::fromSvg(const QString& name, const QByteArray& svg, double scale) {
+    QSvgRenderer renderer(svg);
+    const QSize size = renderer.defaultSize();
+    const QSize target = (QSizeF(size) * scale).toSize();
+    if (!renderer.isValid() || size.isEmpty() || target.isEmpty())
+        return {};
+
     // Words are set in whichever fonts the machine has at the time, so a copy of a picture
     // with words would keep a font that has since been installed or removed.
     const bool keep = !svg.contains("<text") && PictureCache::keepsName(name) && !cacheFolder().isEmpty();
     QByteArray key;
     if (keep) {
         key = PictureCache::key(svg, scale);
-        QImage copy = PictureCache(cacheFolder()).load(name, scale, key);
+        QImage copy = PictureCache(cacheFolder()).load(name, scale, key, target);
         if (!copy.isNull()) {
             ++m_counts.fromCache;
             return copy;
         }
     }
 
-    QSvgRenderer renderer(svg);
-    const QSize size = renderer.defaultSize();
-    const QSize target = (QSizeF(size) * scale).toSize();
-    if (!renderer.isValid() || size.isEmpty() || target.isEmpty())
-        return {};
     QImage image(target, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};

@@ -17,15 +17,18 @@ namespace vexa {
 // background colour) and one line on standard error.
 //
 // The large pictures (the backdrop and the welcome screen) take most of the start-up's drawing,
-// so their drawn copies are also kept in a cache folder, per scale, and read back at the next
-// start instead of being drawn again. A copy counts only for the same SVG bytes; a missing,
-// damaged or foreign copy is drawn again and replaced, and a cache folder that cannot be
-// written only means drawing every time.
+// so their drawn copies may also be kept in a cache folder, per scale, and read back at the
+// next start instead of being drawn again. A copy counts only for the same SVG bytes and
+// exactly the size they give; a missing, damaged or foreign copy is drawn again and replaced,
+// and a cache folder that cannot be written only means drawing every time. What a copy shows
+// is whatever its folder's writers put there (see PictureCache): a store that must show only
+// what the SVG files show keeps no copies at all.
 class PictureStore {
 public:
     // Keeps the large pictures in the user's cache folder, found when first needed.
     explicit PictureStore(QString folder = {}) : m_folder(std::move(folder)) {}
-    // Keeps them in `cacheFolder`; an empty one keeps nothing.
+    // Keeps them in `cacheFolder`; an empty one keeps nothing: every picture is drawn from its
+    // SVG, and no copy is read or written.
     PictureStore(QString folder, QString cacheFolder)
         : m_folder(std::move(folder)), m_cacheFolder(std::move(cacheFolder)) {}
 
@@ -34,8 +37,6 @@ public:
 
     // `name` without extension, e.g. "header"; an empty pixmap when it cannot be drawn.
     QPixmap pixmap(const QString& name, double scale);
-    // The folder beside the running program.
-    static QString besideProgram();
     // The user's cache folder for drawn pictures; empty when there is none to use.
     static QString userCacheFolder();
 

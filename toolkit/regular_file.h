@@ -9,7 +9,7 @@ namespace vexa {
 enum class FileRead {
     Ok,
     Missing,    // no such file
-    NotRegular, // a folder, a FIFO, a device, a socket, or a link to one
+    NotRegular, // a folder, a FIFO, a device, a socket, or a link to one (or a link, refused)
     TooLarge,   // more than the cap allows
     Unreadable, // no permission, or an error while reading
 };
@@ -20,7 +20,12 @@ enum class FileRead {
 // holding the open until a writer comes.
 class RegularFile {
 public:
-    explicit RegularFile(const QString& path);
+    // Whether a link in the file's place is followed: files the panel ships may be linked
+    // (a package, a build tree); a file the panel wrote itself never is, and a link there was
+    // put in its place by someone else.
+    enum class Links { Follow, Refuse };
+
+    explicit RegularFile(const QString& path, Links links = Links::Follow);
     ~RegularFile();
     RegularFile(const RegularFile&) = delete;
     RegularFile& operator=(const RegularFile&) = delete;

@@ -1,9 +1,16 @@
 // The panel drawn larger, pressed from a physical keypad, and read by a screen reader.
 #include "panel_fixture.h"
+#include "scoped_env.h"
 #include "screen/layout.h"
+#include "sound/prompt_player.h"
 #include "toolkit/kiosk_host.h"
+#include "toolkit/picture_cache.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <QAccessible>
@@ -65,7 +72,7 @@ class Kiosk : public PanelTest {
 protected:
     void SetUp() override {
         PanelTest::SetUp();
-        host = std::make_unique<KioskHost>(f().form().pictures().folder(), QStringLiteral("backdrop"));
+        host = std::make_unique<KioskHost>(f().form().pictures(), QStringLiteral("backdrop"));
         host->adopt(window(), 1.0);
     }
     void TearDown() override {
@@ -100,6 +107,43 @@ TEST_F(Kiosk, NoElementOpensAContextMenu) {
             QApplication::processEvents();
             EXPECT_FALSE(menuShown);
         }
+    }
+}
+
+// What a lobby's screen shows comes only from the pictures as installed. The desktop panel
+// reads the drawn copies in its user's cache, so a copy forged there, with the key and
+// checksum anyone can compute and at exactly the right size, is what its screen shows; a
+// kiosk's panel neither reads nor writes a copy.
+TEST(KioskPictures, NoDrawnCopyIsReadOrWritten) {
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    const test::ScopedEnv xdg("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const QString folder = PictureStore::userCacheFolder();
+    for (const QString name : {QStringLiteral("backdrop"), QStringLiteral("screensaver")}) {
+        QFile file(HarnessSetup::sourcePicturesDir() + u'/' + name + QStringLiteral(".svg"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray svg = file.readAll();
+        QImage forged(QSvgRenderer(svg).defaultSize(), QImage::Format_ARGB32_Premultiplied);
+        forged.fill(0xFF000000); // black
+        ASSERT_TRUE(PictureCache(folder).save(name, 1.0, PictureCache::key(svg, 1.0), forged));
+    }
+    const QStringList forgeries = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(forgeries.size(), 2);
+
+    for (const bool kiosk : {false, true}) {
+        SCOPED_TRACE(kiosk ? "kiosk" : "desktop");
+        ManualClock clock;
+        SilentPlayer player;
+        Panel panel({.clock = clock,
+                     .player = player,
+                     .programDir = QStringLiteral("/opt/vexa"),
+                     .picturesDir = HarnessSetup::sourcePicturesDir(),
+                     .keepPictureCopies = !kiosk});
+        panel.start();
+        panel.form().window()->grab(); // paints every picture in sight
+        EXPECT_EQ(panel.form().pictures().counts().fromCache, kiosk ? 0 : 2);
+        EXPECT_EQ(panel.form().pictures().counts().cached, 0);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), forgeries);
     }
 }
 

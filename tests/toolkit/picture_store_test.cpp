@@ -3,6 +3,7 @@
 // meaning more drawing, and a picture file that is no file (a FIFO, a device, a folder) or is
 // far too large refused at once, told once, and never waited on.
 #include "fifo_rescue.h"
+#include "scoped_env.h"
 #include "toolkit/picture_cache.h"
 #include "toolkit/pictures.h"
 
@@ -14,9 +15,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +29,7 @@ using vexa::FileRead;
 using vexa::PictureCache;
 using vexa::PictureStore;
 using vexa::test::FifoRescue;
+using vexa::test::ScopedEnv;
 
 // A picture above the cache's threshold (640 x 480 is 300 Ki pixels), with a gradient and a
 // half-transparent disc, so that the copy must keep colours and alpha exactly.
@@ -236,6 +241,7 @@ TEST(PanelPictures, BackdropAndWelcomeScreenAreKeptAtScaleOne) {
 // Damaged, foreign and hostile copies
 
 // Offsets in a copy's header.
+constexpr qint64 formatAt = 12;
 constexpr qint64 widthAt = 16;
 constexpr qint64 heightAt = 20;
 constexpr qint64 headerBytes = 64;
@@ -323,25 +329,157 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         DamageCase{"a_folder", [](const QString& copy, const QString&) {
             QFile::remove(copy);
-            ASSERT_TRUE(QDir().mkdir(copy)); }, false}),
+            ASSERT_TRUE(QDir().mkdir(copy)); }, false},
+        // A copy the panel wrote is a file of its own: a link in its place was put there by
+        // someone else, and is not read even when it leads to a good copy.
+        DamageCase{"a_link_to_a_good_copy", [](const QString& copy, const QString& folder) {
+            const QString moved = folder + "/../moved-copy";
+            ASSERT_TRUE(QFile::rename(copy, moved));
+            ASSERT_TRUE(QFile::link(moved, copy)); }},
+        // The pixels of an opaque picture, said to need their alpha channel: not as a save leaves them.
+        DamageCase{"claims_see_through_but_is_opaque", [](const QString& copy, const QString&) {
+            poke(copy, formatAt, u32(QImage::Format_ARGB32_Premultiplied)); }}),
     [](const auto& info) { return std::string(info.param.row); });
 // clang-format on
 
 // Replacing a link must not write through it: a copy named by a link to another file leaves
-// that file alone.
+// that file alone. Nor does a link at a name a writer might give the new file before renaming
+// it into place: each new file is made under a fresh name, and only where nothing stood.
 TEST_F(PictureFolders, ALinkInTheCacheIsReplacedNotWrittenThrough) {
     writeFile(svgPath("backdrop"), largeSvg());
     const QString elsewhere = root() + QStringLiteral("/elsewhere");
     writeFile(elsewhere, "keep me");
     ASSERT_TRUE(QDir().mkpath(cache()));
-    ASSERT_TRUE(QFile::link(elsewhere, copyPath("backdrop", 1.0)));
+    const QString copy = copyPath("backdrop", 1.0);
+    ASSERT_TRUE(QFile::link(elsewhere, copy));
+    const QStringList temporaryNames = {copy + ".tmp",
+                                        copy + ".new",
+                                        copy + "~",
+                                        copy + ".part",
+                                        cache() + "/.backdrop@1x.pixels",
+                                        cache() + "/.backdrop@1x.pixels.tmp"};
+    for (const QString& name : temporaryNames)
+        ASSERT_TRUE(QFile::link(elsewhere, name));
 
     PictureStore store(pictures(), cache());
     store.pixmap("backdrop", 1.0);
     EXPECT_EQ(store.counts().cached, 1);
     EXPECT_EQ(readFile(elsewhere), "keep me");
-    EXPECT_FALSE(QFileInfo(copyPath("backdrop", 1.0)).isSymLink());
+    EXPECT_FALSE(QFileInfo(copy).isSymLink());
+    for (const QString& name : temporaryNames)
+        EXPECT_EQ(QFileInfo(name).symLinkTarget(), elsewhere) << name.toStdString();
+    // Nothing of the writing is left behind.
+    EXPECT_EQ(QDir(cache()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(),
+              temporaryNames.size() + 1);
 }
+
+// Whoever can write the folder swaps links in while copies are written, again and again: at
+// the copy's name, and in the place of every new file the moment it shows. Whatever the
+// timing, the file the links lead to keeps what it holds, and every start shows the picture.
+TEST_F(PictureFolders, LinksSwappedInWhileWritingAreNeverWrittenThrough) {
+    writeFile(svgPath("backdrop"), largeSvg());
+    const QString victim = root() + QStringLiteral("/victim");
+    writeFile(victim, "keep me");
+    ASSERT_TRUE(QDir().mkpath(cache()));
+    const QImage drawn = freshDraw("backdrop");
+
+    std::atomic<bool> stop = false;
+    std::atomic<int> swapped = 0;
+    std::thread swapper([&, folder = QFile::encodeName(cache()), target = QFile::encodeName(victim),
+                         copy = QFile::encodeName(copyPath("backdrop", 1.0))] {
+        while (!stop) {
+            ::unlink(copy.constData());
+            swapped += ::symlink(target.constData(), copy.constData()) == 0 ? 1 : 0;
+            DIR* dir = ::opendir(folder.constData());
+            if (!dir)
+                continue;
+            while (const dirent* entry = ::readdir(dir)) {
+                const QByteArray path = folder + '/' + entry->d_name;
+                struct stat info {};
+                if (entry->d_name[0] == '.' || ::lstat(path.constData(), &info) != 0 || S_ISLNK(info.st_mode))
+                    continue;
+                ::unlink(path.constData());
+                swapped += ::symlink(target.constData(), path.constData()) == 0 ? 1 : 0;
+            }
+            ::closedir(dir);
+        }
+    });
+    for (int start = 0; start < 20; ++start) {
+        PictureStore store(pictures(), cache());
+        EXPECT_TRUE(samePixels(pixels(store.pixmap("backdrop", 1.0)), drawn)) << "start " << start;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(swapped, 0);
+    EXPECT_EQ(readFile(victim), "keep me");
+}
+
+// ---------------------------------------------------------------------------------------
+// Forged copies: made by whoever can write the cache folder, with the key and the checksum
+// that anyone can compute (here through PictureCache::save, as the panel writes them).
+
+// A picture of one colour, given as the raw premultiplied pixel (0xAARRGGBB).
+QImage forgery(QSize size, uint pixel = 0xFFFF0000) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(pixel);
+    return image;
+}
+
+void forge(const QString& cacheFolder, const QByteArray& svg, const QImage& image) {
+    ASSERT_TRUE(PictureCache(cacheFolder).save("backdrop", 1.0, PictureCache::key(svg, 1.0), image));
+}
+
+struct ForgeryCase {
+    const char* row;
+    std::function<void(const QString& cacheFolder, const QByteArray& svg)> forge;
+    // Whether the desktop panel shows it: it trusts its user's own cache as it trusts the
+    // user's other files, which is why a kiosk keeps no copies at all.
+    bool shown;
+};
+
+void PrintTo(const ForgeryCase& c, std::ostream* os) {
+    *os << c.row;
+}
+
+class ForgedCopy : public PictureFolders, public ::testing::WithParamInterface<ForgeryCase> {};
+
+TEST_P(ForgedCopy, IsShownOnlyAtExactlyTheSizeTheSvgGivesAndWithPixelsAsSaved) {
+    const QByteArray svg = seeThroughSvg(); // 640 x 480
+    writeFile(svgPath("backdrop"), svg);
+    PictureStore(pictures(), cache()).pixmap("backdrop", 1.0); // the panel's own copy first
+    GetParam().forge(cache(), svg);
+
+    PictureStore store(pictures(), cache());
+    const QImage image = pixels(store.pixmap("backdrop", 1.0));
+    EXPECT_EQ(store.counts().fromCache, GetParam().shown ? 1 : 0);
+    EXPECT_TRUE(samePixels(image, GetParam().shown ? forgery({640, 480}) : freshDraw("backdrop")));
+    // The next start shows the same: the forgery again, or the panel's own copy in its place.
+    PictureStore next(pictures(), cache());
+    EXPECT_TRUE(samePixels(pixels(next.pixmap("backdrop", 1.0)), image));
+    EXPECT_EQ(next.counts().fromCache, 1);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Copies, ForgedCopy,
+    ::testing::Values(
+        ForgeryCase{"right_size", [](const QString& folder, const QByteArray& svg) {
+            forge(folder, svg, forgery({640, 480})); }, true},
+        ForgeryCase{"another_pictures_size", [](const QString& folder, const QByteArray& svg) {
+            forge(folder, svg, forgery({800, 611})); }, false},
+        ForgeryCase{"the_widest_there_is", [](const QString& folder, const QByteArray& svg) {
+            forge(folder, svg, forgery({PictureCache::maxSide, 64})); }, false},
+        ForgeryCase{"one_pixel_short", [](const QString& folder, const QByteArray& svg) {
+            forge(folder, svg, forgery({640, 479})); }, false},
+        // Premultiplied colour brighter than its alpha: Qt's blending overflows on it.
+        ForgeryCase{"colour_beyond_its_alpha", [](const QString& folder, const QByteArray& svg) {
+            forge(folder, svg, forgery({640, 480}, 0x00FF0000)); }, false},
+        // The panel's own copy of a see-through picture, said to be opaque: its alpha bytes
+        // would be taken for none.
+        ForgeryCase{"claims_opaque_but_is_see_through", [](const QString& folder, const QByteArray&) {
+            poke(PictureCache(folder).filePath("backdrop", 1.0), formatAt, u32(QImage::Format_RGB32)); }, false}),
+    [](const auto& info) { return std::string(info.param.row); });
+// clang-format on
 
 // ---------------------------------------------------------------------------------------
 // A cache folder that cannot be used
@@ -386,35 +524,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.row); });
 // clang-format on
 
-// Restores an environment variable when the test ends.
-class SavedVariable {
-public:
-    explicit SavedVariable(const char* name)
-        : m_name(name), m_set(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
-    ~SavedVariable() {
-        if (m_set)
-            qputenv(m_name, m_value);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_set;
-    QByteArray m_value;
-};
-
 TEST(UserCacheFolder, FollowsXdgCacheHomeAndIsNoneWithoutAHome) {
-    SavedVariable home("HOME");
-    SavedVariable xdg("XDG_CACHE_HOME");
-
-    qputenv("XDG_CACHE_HOME", "/var/tmp/some-cache");
-    EXPECT_TRUE(PictureStore::userCacheFolder().startsWith(QStringLiteral("/var/tmp/some-cache/")))
-        << PictureStore::userCacheFolder().toStdString();
-    EXPECT_TRUE(PictureStore::userCacheFolder().endsWith(QStringLiteral("/pictures")));
-
-    qunsetenv("XDG_CACHE_HOME");
-    qunsetenv("HOME");
+    {
+        const ScopedEnv xdg("XDG_CACHE_HOME", "/var/tmp/some-cache");
+        EXPECT_TRUE(PictureStore::userCacheFolder().startsWith(QStringLiteral("/var/tmp/some-cache/")))
+            << PictureStore::userCacheFolder().toStdString();
+        EXPECT_TRUE(PictureStore::userCacheFolder().endsWith(QStringLiteral("/pictures")));
+    }
+    const ScopedEnv noXdg("XDG_CACHE_HOME", QByteArray());
+    const ScopedEnv noHome("HOME", QByteArray());
     EXPECT_EQ(PictureStore::userCacheFolder(), QString());
 
     // And a store that finds no cache folder still draws.
