@@ -104,7 +104,7 @@ public:
             m_displays.push_back(std::make_unique<XServer>());
             m_settled.push_back(std::make_unique<Signal>());
             m_runs.push_back(std::async(std::launch::async, measureIdle, std::cref(paths), std::cref(variant),
-                                        english, m_displays.back()->display(), seconds,
+                                        english, m_displays.back()->clientEnvironment(), seconds,
                                         std::ref(*m_settled.back())));
         }
     }
@@ -139,7 +139,7 @@ Findings measureAll(const Paths& paths, const Settings& settings) {
     Findings findings = measureCalls(paths);
 
     progress("start-up: panel and floor, alternately, offscreen and on Xvfb");
-    findings.add(measureStartup(paths, startupDisplay->display(), settings.warmUp, settings.pairs));
+    findings.add(measureStartup(paths, startupDisplay->clientEnvironment(), settings.warmUp, settings.pairs));
     startupDisplay.reset();
 
     progress("touch latency and touch to sound (bench/touch)");

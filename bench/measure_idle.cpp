@@ -19,11 +19,9 @@ const QString kEnglish = QStringLiteral("cmdStopScreenSaver(0)");
 
 class IdlePanel {
 public:
-    IdlePanel(const Paths& paths, const IdleVariant& variant, const QString& display)
+    IdlePanel(const Paths& paths, const IdleVariant& variant, const QStringList& onDisplay)
         : trace(QStringLiteral("%1/idle-%2.trace").arg(paths.logs, variant.key)),
-          log(QStringLiteral("%1/idle-%2.log").arg(paths.logs, variant.key)), onDisplay{QStringLiteral(
-                                                                                            "DISPLAY=") +
-                                                                                        display},
+          log(QStringLiteral("%1/idle-%2.log").arg(paths.logs, variant.key)), onDisplay(onDisplay),
           child({.argv = QStringList{paths.panel, QStringLiteral("--trace")} + kPanelOptions,
                  .environment =
                      onDisplay + QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb"),
@@ -132,7 +130,7 @@ TouchPlace idleTouchPlace(const Paths& paths) {
 }
 
 Findings measureIdle(const Paths& paths, const IdleVariant& variant, const TouchPlace& english,
-                     const QString& display, double seconds, Signal& settled) {
+                     const QStringList& onDisplay, double seconds, Signal& settled) {
     struct SetOnExit {
         Signal& signal;
         ~SetOnExit() { signal.set(); }
@@ -149,7 +147,7 @@ Findings measureIdle(const Paths& paths, const IdleVariant& variant, const Touch
 
     std::optional<IdlePanel> started;
     try {
-        started.emplace(paths, variant, display);
+        started.emplace(paths, variant, onDisplay);
     } catch (const std::runtime_error& e) {
         return fail(QString::fromLocal8Bit(e.what()));
     }

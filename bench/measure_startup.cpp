@@ -28,11 +28,11 @@ struct Runs {
 
 class Alternation {
 public:
-    Alternation(const Paths& paths, const Platform& platform, const QString& display)
+    Alternation(const Paths& paths, const Platform& platform, const QStringList& onDisplay)
         : m_paths(paths), m_platform(platform) {
         m_environment << QStringLiteral("QT_QPA_PLATFORM=") + QLatin1String(platform.qpa);
         if (platform.onX)
-            m_environment << QStringLiteral("DISPLAY=") + display;
+            m_environment << onDisplay;
     }
 
     Runs run(int warmUp, int pairs) {
@@ -97,12 +97,12 @@ void summarize(const Platform& platform, const Runs& runs, Findings& findings) {
 
 } // namespace
 
-Findings measureStartup(const Paths& paths, const QString& display, int warmUp, int pairs) {
+Findings measureStartup(const Paths& paths, const QStringList& onDisplay, int warmUp, int pairs) {
     Findings findings;
     findings.facts[QStringLiteral("pairs")] = QString::number(pairs);
     findings.facts[QStringLiteral("warm-up")] = QString::number(warmUp);
     for (const Platform& platform : kPlatforms)
-        summarize(platform, Alternation(paths, platform, display).run(warmUp, pairs), findings);
+        summarize(platform, Alternation(paths, platform, onDisplay).run(warmUp, pairs), findings);
     return findings;
 }
 

@@ -22,8 +22,8 @@ struct Paths {
 };
 
 // Start-up and peak memory of the panel against bench/floor, run alternately, offscreen and on
-// the X server at `display`.
-Findings measureStartup(const Paths& paths, const QString& display, int warmUp, int pairs);
+// the X server that `onDisplay` reaches (XServer::clientEnvironment()).
+Findings measureStartup(const Paths& paths, const QStringList& onDisplay, int warmUp, int pairs);
 
 // Tells the other side once that something has happened, or can no longer happen.
 class Signal {
@@ -56,11 +56,11 @@ struct TouchPlace {
 };
 TouchPlace idleTouchPlace(const Paths& paths);
 
-// CPU and wake-ups of a panel left alone on the X server at `display`, after "English" is
+// CPU and wake-ups of a panel left alone on the X server that `onDisplay` reaches, after "English" is
 // touched at `english`. `settled` is set once the panel is left alone (or the measurement has
 // given up), so that other work can start.
 Findings measureIdle(const Paths& paths, const IdleVariant& variant, const TouchPlace& english,
-                     const QString& display, double seconds, Signal& settled);
+                     const QStringList& onDisplay, double seconds, Signal& settled);
 
 // Touch latency and touch to sound: bench/touch, in process.
 Findings measureTouch(const Paths& paths, int touches, int sounds);

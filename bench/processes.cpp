@@ -1,6 +1,9 @@
 #include "processes.h"
 
+#include <QFile>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <array>
@@ -67,6 +70,25 @@ private:
     std::vector<QByteArray> m_bytes;
     std::vector<char*> m_pointers;
 };
+
+// An Xauthority file with one MIT-MAGIC-COOKIE-1 of 16 random bytes, for any display (family
+// FamilyWild, no address, no display number): the server picks its display number itself.
+bool writeCookie(const QString& path) {
+    // Each field is its length, two bytes, most significant first, then its bytes.
+    const auto counted = [](const QByteArray& bytes) {
+        QByteArray field;
+        field.append(char(bytes.size() >> 8)).append(char(bytes.size() & 0xFF)).append(bytes);
+        return field;
+    };
+    QByteArray cookie(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(cookie.data()), cookie.size() / 4);
+    const QByteArray entry = QByteArray("\xFF\xFF", 2) + counted({}) + counted({}) +
+                             counted("MIT-MAGIC-COOKIE-1") + counted(cookie);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+           file.write(entry) == entry.size() && file.flush();
+}
 
 QStringList mergedEnvironment(const QStringList& overrides) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -208,6 +230,21 @@ std::optional<QString> capture(const QStringList& argv, const QStringList& envir
 }
 
 XServer::XServer() {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdpyinfo")).isEmpty())
+        throw std::runtime_error(
+            "xdpyinfo, which tries the server, is not installed (Debian package x11-utils)");
+    const QString cookie = m_folder.filePath(QStringLiteral("xauthority"));
+    if (!m_folder.isValid() || !writeCookie(cookie))
+        throw std::runtime_error("no cookie for Xvfb");
+    // A server that does not get there (a display number still being given up by another
+    // server, a machine under load) is stopped and another started.
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (start(cookie))
+            return;
+    throw std::runtime_error("Xvfb did not come up (three tries)");
+}
+
+bool XServer::start(const QString& cookie) {
     // Xvfb picks a free display itself and writes its number on this pipe once it accepts clients.
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -215,10 +252,10 @@ XServer::XServer() {
     const int writeEnd = fcntl(fds[1], F_DUPFD, 10); // without O_CLOEXEC: Xvfb keeps it
     close(fds[1]);
     try {
-        m_server.emplace(Child::Setup{.argv = {QStringLiteral("Xvfb"), QStringLiteral("-displayfd"),
-                                               QString::number(writeEnd), QStringLiteral("-screen"),
-                                               QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")}});
+        m_server.emplace(Child::Setup{
+            .argv = {QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QString::number(writeEnd),
+                     QStringLiteral("-auth"), cookie, QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")}});
     } catch (...) {
         close(writeEnd);
         close(fds[0]);
@@ -232,9 +269,20 @@ XServer::XServer() {
     while (poll(&readable, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(fds[0]);
-    if (number.isEmpty())
-        throw std::runtime_error("Xvfb did not come up");
-    m_display = u':' + QString::fromLatin1(number);
+    const QString display = QStringLiteral("DISPLAY=:") + QString::fromLatin1(number);
+    m_clientEnvironment = {display, QStringLiteral("XAUTHORITY=") + cookie};
+    // Started only once a client with the cookie gets in; one without it must be turned away.
+    bool in = false;
+    for (int tries = 0; !number.isEmpty() && !in && tries < 50; ++tries, sleepMs(100))
+        in = runToEnd({QStringLiteral("xdpyinfo")}, m_clientEnvironment, 5000).succeeded();
+    if (!in) {
+        m_server.reset(); // stopped
+        return false;
+    }
+    if (runToEnd({QStringLiteral("xdpyinfo")}, {display, QStringLiteral("XAUTHORITY=/dev/null")}, 5000)
+            .succeeded())
+        throw std::runtime_error("Xvfb lets a client in without its cookie");
+    return true;
 }
 
 } // namespace vexa::bench

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <optional>
 #include <sys/types.h>
 
@@ -63,15 +64,22 @@ Captured runToEnd(const QStringList& argv, const QStringList& environment = {}, 
 std::optional<QString> capture(const QStringList& argv, const QStringList& environment = {},
                                int timeoutMs = 10000);
 
-// An Xvfb server of the bench's own, on a display it picks itself; stopped by the destructor.
+// An Xvfb server of the bench's own, on a display it picks itself, which lets in only clients
+// with its cookie (as the tests' servers do, tests/app/xvfb.sh): no other local user can
+// connect and send the panel input. Stopped by the destructor.
 class XServer {
 public:
-    XServer(); // throws std::runtime_error when Xvfb does not come up
-    const QString& display() const { return m_display; }
+    XServer(); // throws std::runtime_error when Xvfb does not come up, or lets anyone in
+    // DISPLAY and XAUTHORITY, for the environment of a client of this server.
+    const QStringList& clientEnvironment() const { return m_clientEnvironment; }
 
 private:
+    // Starts Xvfb once; false, with no server left running, when it did not get there.
+    bool start(const QString& cookie);
+
+    QTemporaryDir m_folder; // its cookie; declared first, so that it outlasts the server
     std::optional<Child> m_server;
-    QString m_display;
+    QStringList m_clientEnvironment;
 };
 
 // Makes an interrupted bench end its children instead of leaving them behind.
