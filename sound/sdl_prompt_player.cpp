@@ -80,8 +80,11 @@ SdlPromptPlayer::~SdlPromptPlayer() {
 }
 
 void SdlPromptPlayer::open() {
-    if (state_ != State::Closed)
+    const auto now = std::chrono::steady_clock::now();
+    if (state_ == State::Open || (state_ == State::Silent && now - lookedAt_ < retryAfter_))
         return;
+    const bool lookingAgain = state_ == State::Silent;
+    lookedAt_ = now;
     // Starting audio starts SDL's event layer too, whose SIGINT/SIGTERM handlers would turn a
     // Ctrl+C into an SDL_QUIT event that nobody reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -89,9 +92,12 @@ void SdlPromptPlayer::open() {
 
     quietAlsa();
 
-    const auto goSilent = [this] {
-        std::fprintf(stderr, "vexa-panel: no audio device (%s); the panel goes on silently.\n",
-                     qPrintable(printable(QString::fromUtf8(SDL_GetError()))));
+    const auto goSilent = [this, lookingAgain] {
+        if (!lookingAgain)
+            std::fprintf(stderr,
+                         "vexa-panel: no audio device (%s); the panel goes on silently, and looks again "
+                         "when it has something to say.\n",
+                         qPrintable(printable(QString::fromUtf8(SDL_GetError()))));
         state_ = State::Silent;
     };
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -105,6 +111,8 @@ void SdlPromptPlayer::open() {
     }
     chime_ = std::make_shared<const std::vector<Uint8>>(alertChime(spec_));
     state_ = State::Open;
+    if (lookingAgain)
+        std::fputs("vexa-panel: an audio device is there now; the panel speaks again.\n", stderr);
     worker_ = std::thread(&SdlPromptPlayer::work, this);
 }
 

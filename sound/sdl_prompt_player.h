@@ -29,8 +29,10 @@ public:
     SdlPromptPlayer(const SdlPromptPlayer&) = delete;
     SdlPromptPlayer& operator=(const SdlPromptPlayer&) = delete;
 
-    // Starts SDL audio and opens the device; on failure says so once on stderr and stays silent
-    // for good. Called again, it does nothing. play() calls it if nobody has.
+    // Starts SDL audio and opens the device; on failure says so once on stderr and goes on
+    // silently. Called again once the device is open, it does nothing; while silent, it looks for
+    // a device again if the last look is retryAfter old: a sound card may appear after the panel
+    // starts (probed late at boot, or plugged in). play() calls it.
     void open();
 
     void play(const QString& path) override;
@@ -49,6 +51,8 @@ public:
     // nothing (SDL's audio thread wakes at every period, paused or not); the next prompt opens
     // it again. Five seconds unless told.
     void setQuietClose(std::chrono::milliseconds after) { quietClose_ = after; }
+    // How long a silent player waits before it looks for a device again; ten seconds unless told.
+    void setRetryAfter(std::chrono::milliseconds after) { retryAfter_ = after; }
     bool deviceOpen();
 
 private:
@@ -68,6 +72,8 @@ private:
     bool install(Samples samples, std::uint64_t generation);
 
     State state_ = State::Closed;
+    std::chrono::steady_clock::time_point lookedAt_; // the last look for a device, while silent
+    std::chrono::milliseconds retryAfter_{10000};
     std::mutex deviceMutex_;       // held to open or close the device, and by others to use it
     SDL_AudioDeviceID device_ = 0; // 0 while closed; opened and closed by the worker only
     SDL_AudioSpec spec_{};

@@ -132,6 +132,28 @@ TEST_F(PlayerOnDisk, OneTouchStartingTwoPromptsIsHeardAsTheSecondOnly) {
     EXPECT_TRUE(std::regex_match(t, std::regex(R"(\.*a{0,2}[.?]*b{9,11}\??\.+)"))) << t;
 }
 
+// A sound card probed after the panel started (late at boot, or plugged in): the panel is
+// silent until then, and heard from the first prompt after, without a restart.
+TEST_F(PlayerOnDisk, ADeviceThatAppearsLaterIsFoundAtTheNextPrompt) {
+    const QString prompt = file("prompt.wav", toneWav(440, 0.3, 22050, 16, 1));
+    player_.setRetryAfter(std::chrono::milliseconds(0));
+    testing::internal::CaptureStderr();
+    {
+        const ScopedEnv none("SDL_AUDIODRIVER", "no-such-driver");
+        player_.open();
+        player_.play(prompt);
+        player_.waitIdle();
+        EXPECT_FALSE(player_.deviceSpec());
+    }
+    player_.play(prompt);
+    const std::string heard = waitForTrack("aaaa");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(heard.find("aaaa"), std::string::npos) << heard;
+    EXPECT_EQ(lines(err, "vexa-panel:"), 2) << err;
+    EXPECT_NE(err.find("vexa-panel: no audio device"), std::string::npos) << err;
+    EXPECT_NE(err.find("vexa-panel: an audio device is there now"), std::string::npos) << err;
+}
+
 TEST_F(PlayerOnDisk, ANewPromptCutsThePlayingOneShort) {
     player_.open();
     player_.play(file("first.wav", toneWav(440, 1.0, 44100, 16, 2)));
