@@ -79,7 +79,7 @@ Options readOptions(int argc, char** argv) {
     const QCommandLineOption listElements(
         QStringLiteral("list-elements"),
         QStringLiteral("Prints each element's name, kind and pixel rectangle "
-                       "(at --scale) as JSON lines, and exits."));
+                       "(at --scale; with --kiosk, on the screen) as JSON lines, and exits."));
     QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Qt platform plugin."),
                                 QStringLiteral("name"));
     platform.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -325,10 +325,10 @@ int main(int argc, char** argv) {
                        .traceSink = options.trace ? vexa::Trace::toStdout() : vexa::Trace::Sink{},
                        .scale = scale,
                        .keepPictureCopies = !options.kiosk});
-    if (options.listElements)
-        return listElements(panel);
     if (options.kiosk)
         kiosk = makeKiosk(panel, scale);
+    if (options.listElements)
+        return listElements(panel);
     vexa::ServiceNotifier service; // under systemd: ready at the first frame, then the watchdog
     // Watching from before anything is shown: some window systems paint during show() itself.
     FirstFrame firstFrame(kiosk ? kiosk.get() : panel.form().window(), [&] {
@@ -337,6 +337,10 @@ int main(int argc, char** argv) {
             return;
         }
         service.ready();
+        // A line for the service's journal: when the panel came up, and how large.
+        if (service.underSystemd())
+            std::fprintf(stderr, "vexa-panel %s: on the screen %lld ms after start, at scale %.3g; ready.\n",
+                         VEXA_VERSION, static_cast<long long>(vexa::processMillis()), scale);
         if (!options.fast)
             sdlPlayer.open();
     });

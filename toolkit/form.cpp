@@ -213,7 +213,8 @@ QByteArray Form::elementList() const {
         const QWidget* w = e->widget();
         if (!w)
             continue;
-        const QRect place(w->mapTo(m_window.get(), QPoint(0, 0)), w->size());
+        // Within the window's inner area, or on the screen where a full-screen host holds it.
+        const QRect place(w->mapTo(m_window->window(), QPoint(0, 0)), w->size());
         const QJsonObject line{{QStringLiteral("name"), e->name()},
                                {QStringLiteral("kind"), QLatin1String(kindName(e->kind()))},
                                {QStringLiteral("x"), place.x()},

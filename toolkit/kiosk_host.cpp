@@ -38,6 +38,7 @@ void KioskHost::adopt(QWidget* panelWindow, double scale) {
     // One rule for every element, those the panel loads later (the directory's rows) included:
     // a context menu asked for anywhere in the kiosk is dropped before any widget sees it.
     qApp->installEventFilter(this);
+    placePanel();
 }
 
 bool KioskHost::eventFilter(QObject* watched, QEvent* event) {
@@ -66,7 +67,10 @@ void KioskHost::closeEvent(QCloseEvent* event) {
 }
 
 void KioskHost::resizeEvent(QResizeEvent*) {
-    // The compositor decides the final size; the panel stays in the middle of it.
+    placePanel(); // the compositor decides the final size
+}
+
+void KioskHost::placePanel() {
     if (m_panel)
         m_panel->move(rect().center() - m_panel->rect().center());
 }

@@ -38,6 +38,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // In the middle of the host, wherever the host is.
+    void placePanel();
+
     PictureStore& m_pictures;
     QString m_backdrop;
     double m_scale = 1.0;

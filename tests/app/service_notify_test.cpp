@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -209,6 +210,10 @@ protected:
     }
     QByteArray traced;
 
+    // The line the panel writes once under systemd, for the service's journal.
+    const QRegularExpression onTheScreen{
+        QStringLiteral(R"(^vexa-panel \S+: on the screen \d+ ms after start, at scale 1; ready\.$)")};
+
     QTemporaryDir folder;
     QProcess panel;
 };
@@ -223,6 +228,11 @@ TEST_P(PanelUnderSystemd, ReadyThenPingsThatStopWhileThePanelIsStopped) {
     EXPECT_EQ(socket.receive(patienceMs), "READY=1");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(socket.receive(patienceMs), "WATCHDOG=1") << "ping " << i;
+    // The service's journal has one line of the panel's own: when it came up, and how large.
+    const QStringList up = stderrLines().filter(onTheScreen);
+    ASSERT_EQ(up.size(), 1) << stderrLines().join(u'\n').toStdString();
+    EXPECT_TRUE(up[0].startsWith(QStringLiteral("vexa-panel ") + QStringLiteral(VEXA_VERSION) + u':'))
+        << up[0].toStdString();
 
     // A panel that does not run does not ping, so systemd would restart it.
     ::kill(static_cast<pid_t>(panel.processId()), SIGSTOP);
@@ -307,7 +317,10 @@ TEST_F(PanelUnderSystemd, AHostileSocketNameIsShownEscapedInOneLine) {
         panel.waitForFinished(patienceMs);
         QFile file(stderrPath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray err = file.readAll();
+        QByteArray err;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.isEmpty() && !onTheScreen.match(QString::fromUtf8(line)).hasMatch())
+                err += line + '\n';
         EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
         EXPECT_EQ(err.count('\x1b') + err.count('\x07'), 0) << err.toStdString();
         EXPECT_TRUE(err.startsWith("vexa-panel: cannot notify systemd through NOTIFY_SOCKET='"))

@@ -9,6 +9,8 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -87,6 +89,28 @@ TEST_F(Kiosk, CarriesThePanelsCaption) {
     EXPECT_EQ(host->windowTitle(), "Vexa Panel Demo");
 }
 
+// Scripts touch a kiosk where --list-elements says: the panel stands in the middle of the
+// screen from the moment the host takes it in, before anything is shown, and each element is
+// listed where it stands on the screen.
+TEST_F(Kiosk, ListsElementsWhereTheyStandOnTheScreen) {
+    KioskHost screen(f().form().pictures(), QStringLiteral("backdrop"));
+    screen.setGeometry(0, 0, window()->width() + 200, window()->height() + 100);
+    screen.adopt(window(), 1.0);
+    const QWidget* english = f().form().element(QStringLiteral("cmdStopScreenSaver(0)")).widget();
+    const QPoint inWindow = english->mapTo(window(), QPoint(0, 0));
+    bool listed = false;
+    for (const QByteArray& line : f().form().elementList().split('\n')) {
+        const QJsonObject e = QJsonDocument::fromJson(line).object();
+        if (e.value(QStringLiteral("name")).toString() != QStringLiteral("cmdStopScreenSaver(0)"))
+            continue;
+        listed = true;
+        EXPECT_EQ(e.value(QStringLiteral("x")).toInt(), inWindow.x() + 100);
+        EXPECT_EQ(e.value(QStringLiteral("y")).toInt(), inWindow.y() + 50);
+    }
+    EXPECT_TRUE(listed);
+    window()->setParent(host.get()); // back where the fixture expects it
+}
+
 // A right click, a long press or the Menu key asks for a context menu (the scroll bar's has
 // "Scroll here", the code box's "Paste"): in a kiosk no element opens one.
 TEST_F(Kiosk, NoElementOpensAContextMenu) {
@@ -102,7 +126,8 @@ TEST_F(Kiosk, NoElementOpensAContextMenu) {
                     popup->close();
                 }
             });
-            QContextMenuEvent event(reason, widget->rect().center());
+            QContextMenuEvent event(reason, widget->rect().center(),
+                                    widget->mapToGlobal(widget->rect().center()));
             QApplication::sendEvent(widget, &event);
             QApplication::processEvents();
             EXPECT_FALSE(menuShown);
@@ -119,7 +144,7 @@ TEST(KioskPictures, NoDrawnCopyIsReadOrWritten) {
     ASSERT_TRUE(cache.isValid());
     const test::ScopedEnv xdg("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     const QString folder = PictureStore::userCacheFolder();
-    for (const QString name : {QStringLiteral("backdrop"), QStringLiteral("screensaver")}) {
+    for (const QString& name : {QStringLiteral("backdrop"), QStringLiteral("screensaver")}) {
         QFile file(HarnessSetup::sourcePicturesDir() + u'/' + name + QStringLiteral(".svg"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray svg = file.readAll();
