@@ -20,3 +20,10 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release")
   include(CheckPIESupported)
   check_pie_supported()
 endif()
+
+# vexa_private_modes(TARGET): whatever the umask of whoever builds, the file the target makes is
+# writable by its owner alone. The linker gives a program the modes the umask leaves, and under
+# umask 000 anyone could replace the program or its sound module before root packs them.
+function(vexa_private_modes target)
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND chmod go-w $<TARGET_FILE:${target}> VERBATIM)
+endfunction()

@@ -1,46 +1,47 @@
 #!/usr/bin/env bash
-# Builds the .deb and checks it as a lobby would get it, as root: its contents and their modes,
-# also when built under umask 000; lintian; the hardening of the program; the manual page
-# against --help; the kiosk unit (systemd-analyze verify, and its exposure score); and the
-# installed panel started under the unit's limits, offscreen and as the unit starts it under
-# the cage kiosk compositor, where it must say it is ready and feed the watchdog.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-umask 022
-started=$SECONDS
-
-fail() {
-  echo "check-package: $*" >&2
-  exit 1
-}
-[ "$(id -u)" -eq 0 ] || fail "run as root (it installs the package)"
+# Builds the two packages, vexa-panel and vexa-panel-kiosk, and checks them as a lobby would get
+# them, as root: their contents and modes, also when built under umask 000; lintian; the
+# hardening of the program; the manual page against --help; the kiosk unit (systemd-analyze
+# verify, and its exposure score); and the installed panel started under the unit's limits,
+# offscreen and as the unit starts it under the cage kiosk compositor, where it must say it is
+# ready and feed the watchdog. Only the program is installed here: the kiosk package would make
+# a kiosk of this computer at its next boot. tools/check-appliance.sh boots both in a machine of
+# their own.
+# shellcheck source=root-check.sh
+source "$(dirname "$0")/root-check.sh"
+require_root "it installs the program"
 
 build=${VEXA_PACKAGE_BUILD:-build/release} # the release preset's folder, unless told another
 work=$(mktemp -d) # root's: the logs and the package built under umask 000
 notify=""
 trap 'rm -rf "$work" "$notify"' EXIT
 
-# Builds the program and the package's documents under the given umask, making again the
-# outputs whose modes it decides, and, given a folder, packs them there.
+# Builds the program and the packages' documents under the given umask, making again the
+# outputs whose modes it decides, and, given a folder, packs both packages there and names them.
 package() {
   local mask=$1 into=${2:-} log="$work/package-$1.log"
   (
     umask "$mask"
-    rm -f "$build/vexa-panel" "$build"/packaging/*.gz
-    cmake --build "$build" --target vexa-panel vexa_package_docs
+    rm -f "$build/vexa-panel" "$build/vexa-panel-sound.so" "$build"/packaging/*.gz
+    cmake --build "$build" --target vexa-panel vexa_sound_module vexa_package_docs
     if [ -n "$into" ]; then
-      rm -f "$into"/vexa-panel_*.deb
+      rm -f "$into"/vexa-panel_*.deb "$into"/vexa-panel-kiosk_*.deb
       cpack -G DEB -B "$into" --config "$build/CPackConfig.cmake"
     fi
-  ) >"$log" 2>&1 || fail "building the package under umask $mask:"$'\n'"$(cat "$log")"
-  [ -z "$into" ] || ls "$into"/vexa-panel_*.deb
+  ) >"$log" 2>&1 || fail "building the packages under umask $mask:"$'\n'"$(cat "$log")"
+  [ -z "$into" ] || { ls "$into"/vexa-panel_*.deb && ls "$into"/vexa-panel-kiosk_*.deb; }
 }
 
-# Every entry of the package belongs to root and no one else can write it (links aside).
+# Every entry of the packages, and the packages themselves, belong to root and no one else can
+# write them (links aside).
 check_modes() {
-  local deb=$1 bad
-  bad=$(dpkg-deb -c "$deb" | awk '$1 !~ /^l/ && (substr($1, 6, 1) == "w" || substr($1, 9, 1) == "w" || $2 != "root/root")')
-  [ -z "$bad" ] || fail "$deb: entries writable by others than root:"$'\n'"$bad"
+  local deb bad
+  for deb in "$@"; do
+    bad=$(dpkg-deb -c "$deb" | awk '$1 !~ /^l/ && (substr($1, 6, 1) == "w" || substr($1, 9, 1) == "w" || $2 != "root/root")')
+    [ -z "$bad" ] || fail "$deb: entries writable by others than root:"$'\n'"$bad"
+    bad=$(find "$deb" -perm /022)
+    [ -z "$bad" ] || fail "$deb is writable by others than its owner"
+  done
 }
 
 # Debian's hardening, read off the program: a position-independent executable, full RELRO,
@@ -67,8 +68,8 @@ check_hardening() {
 # user namespace mapping its own user only (PrivateUsers), a network, IPC and host name of its
 # own (where the unit denies IP sockets), the whole system read-only (ProtectSystem=strict),
 # empty read-only homes (ProtectHome=tmpfs), a private /tmp, and a /proc with its own
-# processes and nothing else (ProtectProc=invisible, ProcSubset=pid). The runtime and cache
-# folders are private ones, as logind's and the unit's are. Not imposed here: the system call
+# processes and nothing else (ProtectProc=invisible, ProcSubset=pid). The runtime folder is a
+# private one, as the unit's is. Not imposed here: the system call
 # filter, the address families and the device policy.
 sandboxed() {
   # shellcheck disable=SC2016 # the inner shell expands them
@@ -79,7 +80,7 @@ sandboxed() {
     for home in /home /root; do
       mount -t tmpfs -o ro,nosuid,nodev,mode=755 tmpfs "$home"
     done
-    install -d -o nobody -g nogroup -m 700 /tmp/runtime /tmp/cache/vexa-panel
+    install -d -o nobody -g nogroup -m 700 /tmp/runtime /tmp/runtime/vexa-panel
     findmnt -rno TARGET | while read -r mounted; do
       case $mounted in
       /dev | /dev/* | /proc | /proc/* | /sys | /sys/* | /tmp) ;;
@@ -96,31 +97,36 @@ sandboxed() {
 
 echo "== build"
 cmake --preset release -B "$build" >/dev/null
-deb=$(package 022 "$build")
-check_modes "$deb"
-echo "built $deb"
+mapfile -t debs < <(package 022 "$build")
+deb=${debs[0]} kiosk_deb=${debs[1]}
+check_modes "${debs[@]}"
+echo "built ${debs[*]}"
 
 echo "== lintian"
 status=0
-report=$(lintian --no-cfg --fail-on error,warning "$deb" 2>&1) || status=$?
+report=$(lintian --no-cfg --fail-on error,warning "${debs[@]}" 2>&1) || status=$?
 report=$(grep -v 'running with root privileges' <<<"$report" || true)
 [ "$status" -eq 0 ] || fail "lintian:"$'\n'"$report"
 echo "${report:-lintian: no errors, no warnings}"
 
 echo "== changelog"
 changelog=$(dpkg-parsechangelog -l packaging/changelog -S Version)
-version=$(dpkg-deb -f "$deb" Version)
-[ "$changelog" = "$version" ] ||
-  fail "packaging/changelog's latest entry is $changelog, the package is $version: add an entry"
+for d in "${debs[@]}"; do
+  version=$(dpkg-deb -f "$d" Version)
+  [ "$changelog" = "$version" ] ||
+    fail "packaging/changelog's latest entry is $changelog, $d is $version: add an entry"
+done
 echo "changelog: $version"
 
 echo "== built under umask 000"
-deb000=$(package 000 "$work/umask000")
-check_modes "$deb000"
-dpkg-deb -x "$deb000" "$work/umask000/root"
+mapfile -t debs000 < <(package 000 "$work/umask000")
+check_modes "${debs000[@]}"
+writable=$(find "$build/vexa-panel" "$build/vexa-panel-sound.so" -perm /022)
+[ -z "$writable" ] || fail "built under umask 000, writable by others: $writable"
+dpkg-deb -x "${debs000[0]}" "$work/umask000/root"
 check_hardening "$work/umask000/root/usr/lib/vexa-panel/vexa-panel"
-package 022 # the build folder's program and documents as they were, not writable by all
-echo "umask 000: no entry writable by others than root; the program hardened"
+package 022 # the build folder's program and documents as they were
+echo "umask 000: no entry, package, program or module writable by others; the program hardened"
 
 echo "== install"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "./$deb" >"$work/install.log" 2>&1 ||
@@ -139,7 +145,9 @@ in_page=$(zcat /usr/share/man/man1/vexa-panel.1.gz | sed 's/\\-/-/g' | options)
 echo "vexa-panel(1): $(paste -sd ' ' <<<"$in_help")"
 
 echo "== kiosk unit"
-unit=/usr/share/doc/vexa-panel/examples/vexa-panel.service
+# As the kiosk package would install it, unpacked into a folder of root's.
+dpkg-deb -x "$kiosk_deb" "$work/kiosk"
+unit="$work/kiosk/lib/systemd/system/vexa-panel.service"
 systemd-analyze verify "$unit" || fail "systemd-analyze verify $unit"
 exposure=$(systemd-analyze security --offline=true "$unit" | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
 [ -n "$exposure" ] || fail "systemd-analyze security gave no exposure level for $unit"
@@ -156,8 +164,8 @@ echo "== the unit's command, under cage, under the unit's limits"
 # What the unit starts, with its environment, on cage's headless backend; the shell between
 # cage and the panel reports the panel's exit status.
 exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
-# The unit's cache folder (CacheDirectory=, %C) is one in the sandbox's own /tmp.
-environment=$(sed -n 's/^Environment=//p' "$unit" | sed 's|%C|/tmp/cache|g')
+# The unit's runtime folder (RuntimeDirectory=, under %t) is one in the sandbox's own /tmp.
+environment=$(sed -n 's/^Environment=//p' "$unit" | sed 's|%t|/tmp/runtime|g')
 cage_command=${exec_start%% -- *}
 panel_command=${exec_start#* -- }
 log="$work/cage.log"
@@ -169,19 +177,23 @@ grep -q "panel exit 0" "$log" || fail "'$exec_start' did not start the panel:"$'
 echo "cage: full-screen first frame painted"
 
 echo "== the service manager's view: ready, then the watchdog fed"
-# A stand-in for systemd's notification socket, in a folder of root's that the sandbox sees. It
-# reads each message's sender as systemd does, and once the sender has said READY=1 and pinged
-# the watchdog twice, it stops it; that sender must be the panel, cage's child.
+# A stand-in for systemd's notification socket, in a folder that the sandbox sees and only its
+# user (and root) may enter. It reads each message's sender as systemd does, and once the sender
+# has said READY=1 and pinged the watchdog twice, it stops it; that sender must be the panel,
+# cage's child.
 notify=$(mktemp -d -p /run vexa-panel-notify.XXXXXX)
-chmod 711 "$notify"
+chown nobody:nogroup "$notify"
+chmod 700 "$notify"
 log="$work/notify.log"
 listener=$(/usr/bin/python3 - "$notify/socket" "$log" <<'LISTENER'
-import os, signal, socket, struct, sys
+import os, pwd, signal, socket, struct, sys
 
 path, log = sys.argv[1], sys.argv[2]
 server = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
 server.bind(path)
-os.chmod(path, 0o666)
+nobody = pwd.getpwnam("nobody")
+os.chown(path, nobody.pw_uid, nobody.pw_gid)
+os.chmod(path, 0o600)
 server.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
 server.settimeout(60)
 child = os.fork()

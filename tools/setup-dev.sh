@@ -2,8 +2,9 @@
 # Installs what building and running need (setup.sh), and then what the tests, benchmarks and
 # package checks need: GoogleTest and Google Benchmark; Xvfb, xdotool, ImageMagick and the X
 # utilities for the real-window tests; the accessibility bus for the screen-reader tests; clang
-# for the fuzzer; cage, Xwayland and Qt's Wayland plugin for the kiosk; and, for
-# tools/check-package.sh, dpkg-dev, lintian, systemd's systemd-analyze, man and python3.
+# for the fuzzer; cage, Xwayland and Qt's Wayland plugin for the kiosk; for
+# tools/check-package.sh, dpkg-dev, lintian, systemd's systemd-analyze, man and python3; and, for
+# tools/check-appliance.sh, mmdebstrap and QEMU, which make and boot a lobby computer.
 # Safe to run again: only missing packages are installed.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   cage xwayland qt6-wayland
   dpkg-dev lintian systemd man-db python3
+  mmdebstrap qemu-system-x86 e2fsprogs
 )
 bash "$(dirname "$0")/setup.sh"
 bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"

@@ -2,7 +2,8 @@
 # no other local user can connect to it and send the panel input.
 #
 #   require_xvfb          skips the test (exit 77) when a tool the server needs is missing
-#   start_xvfb WORKDIR    starts Xvfb, sets DISPLAY and XAUTHORITY, and sets xvfb_pid
+#   start_xvfb WORKDIR    starts Xvfb (screen $xvfb_screen, 1280x1024x24 unless set), sets
+#                         DISPLAY and XAUTHORITY, and sets xvfb_pid
 #
 # The cookie is written before the server starts, in an entry that names no display, so that it
 # fits the display number Xvfb picks for itself (-displayfd). The server counts as started only
@@ -45,7 +46,7 @@ start_xvfb() {
 _xvfb_try() {
     local work=$1 tries=150
     : >"$work/display"
-    timeout 300 Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp \
+    timeout 300 Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 "${xvfb_screen:-1280x1024x24}" -nolisten tcp \
         3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     while ((tries-- > 0)) && [ ! -s "$work/display" ]; do
