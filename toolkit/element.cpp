@@ -186,7 +186,7 @@ void Element::setVisible(bool visible) {
 
 void Element::setBackColor(OleColor color) {
     m_spec.back = color;
-    traceSet("BackColor", QVariant::fromValue(color));
+    traceSet("BackColor", color.text()); // the trace, below the form layer, takes colours as text
     if (m_widget)
         applyColors();
 }

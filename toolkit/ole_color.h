@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QMetaType>
 #include <QPalette>
 #include <QString>
 #include <cstdint>
@@ -32,5 +31,3 @@ private:
 };
 
 } // namespace vexa
-
-Q_DECLARE_METATYPE(vexa::OleColor)

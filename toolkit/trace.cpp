@@ -1,7 +1,6 @@
 #include "toolkit/trace.h"
 
 #include "toolkit/clock.h"
-#include "toolkit/ole_color.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,8 +10,6 @@
 namespace vexa {
 
 QByteArray jsonValue(const QVariant& value) {
-    if (value.metaType() == QMetaType::fromType<OleColor>())
-        return jsonValue(value.value<OleColor>().text());
     // Qt's serialiser does the escaping and number formatting; strip the array around it.
     const QByteArray array =
         QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);

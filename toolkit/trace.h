@@ -23,7 +23,7 @@ public:
 
     // {"t":MS,"ev":"Click","el":"cmdKeypad(3)"}
     void event(const QString& element, const char* event);
-    // {"t":MS,"set":"lblStatus.Caption","v":"Idle"}; a Colour value is written as its &H...& text.
+    // {"t":MS,"set":"lblStatus.Caption","v":"Idle"}; a colour comes as its text, "&H00E0E0E0&".
     void set(const QString& element, const char* property, const QVariant& value);
     // {"t":MS,"in":"Click","el":"cmdKeypad(3)"}: a visitor's input, written before the handlers
     // it causes; Text, Value carry the new text or value as "v".
