@@ -6,6 +6,7 @@
 #include "sound/sound_module.h"
 #include "toolkit/clock.h"
 #include "toolkit/kiosk_host.h"
+#include "toolkit/look.h"
 #include "toolkit/printable.h"
 #include "toolkit/regular_file.h"
 
@@ -301,6 +302,7 @@ int main(int argc, char** argv) {
     // The app id window lists, compositors and screen readers know the panel by: its desktop
     // entry's name (packaging/vexa-panel.desktop).
     QGuiApplication::setDesktopFileName(QStringLiteral("vexa-panel"));
+    vexa::useFormLook();
 
     // A fast replay runs on a clock that jumps from input to input, and stays quiet.
     std::unique_ptr<vexa::Clock> clockHolder;

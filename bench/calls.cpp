@@ -13,6 +13,7 @@
 #include "bench_panel.h"
 #include "sound/prompt_player.h"
 #include "toolkit/clock.h"
+#include "toolkit/look.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
     const vexa::bench::Instant origin = vexa::bench::now();
     vexa::bench::prepareEnvironment();
     QApplication app(argc, argv);
+    vexa::useFormLook();
 
     QCommandLineParser parser;
     const QCommandLineOption callOption(QStringLiteral("call"), QStringLiteral("resident or concierge"),

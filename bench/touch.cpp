@@ -20,6 +20,7 @@
 #include "bench_panel.h"
 #include "sound/sdl_prompt_player.h"
 #include "toolkit/clock.h"
+#include "toolkit/look.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -223,6 +224,7 @@ void TouchToSound(benchmark::State& state) {
 int main(int argc, char** argv) {
     vexa::bench::prepareEnvironment();
     QApplication app(argc, argv);
+    vexa::useFormLook();
 
     struct Sampled {
         const char* name;

@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleFactory>
 #include <algorithm>
 #include <stdexcept>
 
@@ -57,12 +56,8 @@ private:
 
 Form::Form(Clock& clock, Trace& trace, PictureStore& pictures, Units units)
     : m_clock(clock), m_trace(trace), m_pictures(pictures), m_units(units),
-      m_elementWatcher(std::make_unique<ElementWatcher>(*this)) {
-    if (QApplication::style()->name().compare(u"fusion", Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    m_palette = QApplication::style()->standardPalette();
-    QApplication::setPalette(m_palette);
-}
+      m_palette(QApplication::style()->standardPalette()),
+      m_elementWatcher(std::make_unique<ElementWatcher>(*this)) {}
 
 Form::~Form() {
     // Elements go before their widgets, which the window owns.

@@ -1,5 +1,7 @@
 // Test entry point shared by every test binary: offscreen platform unless told otherwise,
 // 96 dpi and a fixed locale, so that what the panel shows does not depend on the machine.
+#include "toolkit/look.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", cache);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
+    vexa::useFormLook(); // as the program looks
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     for (const QByteArray& folder : {runtime, cache})

@@ -9,6 +9,7 @@
 #include "panel/frm_entravo.h"
 #include "panel_harness.h"
 #include "sound/sdl_prompt_player.h"
+#include "toolkit/look.h"
 #include "trace_keeper.h"
 
 #include <QApplication>
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
         qputenv("SDL_AUDIODRIVER", "dummy"); // the whole sound path, without a sound card
     qputenv("QT_FONT_DPI", "96");
     QApplication app(argc, argv);
+    vexa::useFormLook();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Many whole visits to the panel, and its memory."));
