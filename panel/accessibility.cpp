@@ -2,6 +2,7 @@
 
 #include "panel/frm_entravo.h"
 #include "panel/language_texts.h"
+#include "toolkit/accessible.h"
 
 namespace vexa {
 
@@ -42,14 +43,14 @@ void describeForAssistiveTechnology(FrmEntravo& frm) {
     for (const auto& p : pictures)
         p.picture.setAccessibleName(panelText(p.words, p.english));
     for (const char* name : decorativePictures)
-        frm.form().element(QLatin1String(name)).setDecorative();
+        makeDecorative(frm.form().element(QLatin1String(name)));
 
     // Every rewrite for a language relabels the language button.
     nameInLanguage(frm);
     frm.cmdToggleLanguage.onCaptionSet([&frm] { nameInLanguage(frm); });
 
     // Each new status text is read out; the clock's every second is not.
-    frm.lblStatus.setStatusLine();
+    makeStatusLine(frm.lblStatus);
 
     // "Call 1301 Folland, Vera": the button's caption, then what its row shows.
     for (int row = 0; row < static_cast<int>(frm.strDirectory.size()); ++row) {

@@ -3,6 +3,7 @@
 #include "panel/frm_entravo.h"
 #include "panel/physical_keypad.h"
 #include "sound/play_prompt.h"
+#include "toolkit/accessible.h"
 #include "toolkit/form.h"
 #include "toolkit/pictures.h"
 #include "toolkit/trace.h"
@@ -51,6 +52,7 @@ private:
     Trace m_trace;
     PictureStore m_pictures;
     Form m_form;
+    AccessibilityBridge m_accessibility; // attached before the window is built
     Prompts m_prompts;
     std::unique_ptr<FrmEntravo> m_frm;
     std::unique_ptr<PhysicalKeypad> m_keypad;

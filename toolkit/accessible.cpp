@@ -1,6 +1,7 @@
 #include "toolkit/accessible.h"
 
 #include "toolkit/element.h"
+#include "toolkit/form.h"
 #include "toolkit/widgets.h"
 
 #include <QAccessible>
@@ -307,7 +308,15 @@ constexpr char reachabilityCheckPending[] = "vexaReachabilityCheckPending";
 
 } // namespace
 
-void exposeToAssistiveTechnology(Element& element) {
+AccessibilityBridge::AccessibilityBridge(Form& form) : m_form(form) {
+    m_form.setElementObserver(this);
+}
+
+AccessibilityBridge::~AccessibilityBridge() {
+    m_form.setElementObserver(nullptr);
+}
+
+void AccessibilityBridge::elementMade(Element& element) {
     static const bool installed = [] {
         QAccessible::installFactory(elementAccessible);
         return true;
@@ -338,11 +347,11 @@ void makeDecorative(const Element& element) {
         it->decorative = true;
 }
 
-void withdrawFromAssistiveTechnology(const Element& element) {
+void AccessibilityBridge::elementGoes(const Element& element) {
     exposedWidgets().remove(element.widget());
 }
 
-void reachabilityMayHaveChanged(const Element& element) {
+void AccessibilityBridge::placeOrVisibilitySet(const Element& element) {
     QWidget* widget = element.widget();
     if (!widget || !QAccessible::isActive())
         return;
@@ -363,7 +372,7 @@ void makeStatusLine(const Element& element) {
         it->statusLine = true;
 }
 
-void announceStatusLine(const Element& element) {
+void AccessibilityBridge::captionChanged(const Element& element) {
     QWidget* widget = element.widget();
     const auto it = exposedWidgets().find(widget);
     if (it == exposedWidgets().end() || !it->statusLine || element.spec().text.isEmpty() ||

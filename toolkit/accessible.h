@@ -5,27 +5,43 @@
 // not showing, and its actions do nothing, so that a screen reader offers only what a visitor
 // could touch.
 
+#include "toolkit/element_observer.h"
+
 namespace vexa {
 
 class Element;
+class Form;
 
-// Called by each element with a widget when it is made and when it goes.
-void exposeToAssistiveTechnology(Element& element);
-void withdrawFromAssistiveTechnology(const Element& element);
+// Exposes the elements of one form to assistive technology while it lives: those made before it
+// and after, each until it goes. Whoever builds the form attaches it.
+class AccessibilityBridge final : public ElementObserver {
+public:
+    explicit AccessibilityBridge(Form& form);
+    ~AccessibilityBridge() override;
+    AccessibilityBridge(const AccessibilityBridge&) = delete;
+    AccessibilityBridge& operator=(const AccessibilityBridge&) = delete;
 
-// The element's Visible or place has been set: what a finger can reach may have changed. The
-// elements whose reachability did change are reported, once, after the handler that set it.
-void reachabilityMayHaveChanged(const Element& element);
+    void elementMade(Element& element) override;
+    void elementGoes(const Element& element) override;
+    // What a finger can reach may have changed: the elements whose reachability did change are
+    // reported, once, after the handler that set it.
+    void placeOrVisibilitySet(const Element& element) override;
+    // A status line's new text is read out, unless it is empty or no visitor could see the
+    // line now. Nothing for other elements.
+    void captionChanged(const Element& element) override;
 
-// The element becomes a status line: a screen reader reads out each new text it shows, at once,
-// wherever the reader's focus is.
+private:
+    Form& m_form;
+};
+
+// The element becomes a status line: each time its text changes, a screen reader reads the new
+// text out at once, wherever the reader's focus is, when a visitor could see the line. An
+// emptied line is not read.
 void makeStatusLine(const Element& element);
-// The element's text has changed: a status line's new text is read out, unless it is empty or no
-// visitor could see the line now. Nothing for other elements.
-void announceStatusLine(const Element& element);
 
-// The element is passed over in what a screen reader presents: its children, if any, stand in
-// its place, as children of its own container.
+// The element is passed over in what a screen reader presents, as a picture of nothing to read:
+// its children, if any, stand in its place, as children of its own container. Its focus and tab
+// stop stay as they are.
 void makeDecorative(const Element& element);
 
 } // namespace vexa

@@ -1,6 +1,6 @@
 #include "toolkit/element.h"
 
-#include "toolkit/accessible.h"
+#include "toolkit/element_observer.h"
 #include "toolkit/family.h"
 #include "toolkit/form.h"
 #include "toolkit/trace.h"
@@ -110,12 +110,18 @@ Element::Element(Form& form, ElementSpec spec, QWidget* widget)
     m_widget->installEventFilter(&form.elementWatcher());
     applyAll();
     m_widget->setVisible(m_spec.visible);
-    exposeToAssistiveTechnology(*this);
+    if (ElementObserver* observer = form.elementObserver())
+        observer->elementMade(*this);
 }
 
 Element::~Element() {
-    if (m_widget)
-        withdrawFromAssistiveTechnology(*this);
+    if (ElementObserver* observer = m_form.elementObserver(); observer && m_widget)
+        observer->elementGoes(*this);
+}
+
+void Element::placeOrVisibilitySet() const {
+    if (ElementObserver* observer = m_form.elementObserver())
+        observer->placeOrVisibilitySet(*this);
 }
 
 QString Element::tracedName() const {
@@ -162,7 +168,7 @@ void Element::setLeft(float twips) {
     traceSet("Left", twips);
     if (m_widget) {
         applyGeometry();
-        reachabilityMayHaveChanged(*this);
+        placeOrVisibilitySet();
     }
 }
 
@@ -171,7 +177,7 @@ void Element::setTop(float twips) {
     traceSet("Top", twips);
     if (m_widget) {
         applyGeometry();
-        reachabilityMayHaveChanged(*this);
+        placeOrVisibilitySet();
     }
 }
 
@@ -180,7 +186,7 @@ void Element::setVisible(bool visible) {
     traceSet("Visible", visible);
     if (m_widget) {
         m_widget->setVisible(visible);
-        reachabilityMayHaveChanged(*this);
+        placeOrVisibilitySet();
     }
 }
 
@@ -227,14 +233,6 @@ bool Element::replay(const QString& kind, const QVariant&) {
 void Element::setAccessibleName(const QString& name) {
     if (m_widget)
         m_widget->setAccessibleName(name);
-}
-
-void Element::setStatusLine() {
-    makeStatusLine(*this);
-}
-
-void Element::setDecorative() {
-    makeDecorative(*this);
 }
 
 bool Element::reachable() const {
@@ -290,8 +288,8 @@ void Label::setCaption(const QString& caption) {
     m_spec.text = caption;
     traceSet("Caption", caption);
     static_cast<LabelWidget*>(widget())->setText(caption);
-    if (changed)
-        announceStatusLine(*this);
+    if (ElementObserver* observer = form().elementObserver(); observer && changed)
+        observer->captionChanged(*this);
     if (m_captionObserver)
         m_captionObserver();
 }

@@ -103,13 +103,6 @@ public:
 
     // What assistive technology calls the element; its caption or text when not given.
     void setAccessibleName(const QString& name);
-    // Makes the element a status line for assistive technology: each time its text changes, a
-    // screen reader reads the new text out at once, wherever the reader's focus is, when a
-    // visitor could see the line (see reachable()). An emptied line is not read.
-    void setStatusLine();
-    // Keeps the element out of what a screen reader presents, as a picture of nothing to read:
-    // what it holds stands in its place. Its focus and tab stop stay as they are.
-    void setDecorative();
 
     // Whether a visitor could touch some part of the element now (see isReachable): input that
     // could not come from a visitor is refused, whatever way it arrives.
@@ -133,6 +126,7 @@ protected:
     void traceSet(const char* property, const QVariant& value) const;
     void applyGeometry();
     void applyFont();
+    void placeOrVisibilitySet() const;
     virtual void applyColors();
 
     ElementSpec m_spec; // the element's current state, in the panel's units

@@ -1,5 +1,6 @@
 #include "toolkit/form.h"
 
+#include "toolkit/element_observer.h"
 #include "toolkit/pictures.h"
 #include "toolkit/trace.h"
 #include "toolkit/widgets.h"
@@ -251,6 +252,19 @@ void Form::show() {
         });
     if (first != candidates.end())
         (*first)->widget()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void Form::setElementObserver(ElementObserver* observer) {
+    if (observer == m_observer)
+        return;
+    const auto tellEach = [this](const auto& tell) {
+        for (const auto& e : m_elements)
+            if (m_observer && e->widget())
+                tell(*m_observer, *e);
+    };
+    tellEach([](ElementObserver& o, const Element& e) { o.elementGoes(e); });
+    m_observer = observer;
+    tellEach([](ElementObserver& o, Element& e) { o.elementMade(e); });
 }
 
 void Form::recordInput(const QString& element, const char* kind, const QVariant& value) const {

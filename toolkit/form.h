@@ -18,6 +18,7 @@ class QWidget;
 namespace vexa {
 
 class Clock;
+class ElementObserver;
 class PictureStore;
 class Trace;
 
@@ -78,6 +79,11 @@ public:
     QObject& elementWatcher() const { return *m_elementWatcher; }
     Element* elementOf(const QWidget* widget) const { return m_byWidget.value(widget, nullptr); }
 
+    // Whoever follows the elements from above (see ElementObserver); null detaches it. The
+    // observer attached is told of every element made so far, the one detached that each goes.
+    void setElementObserver(ElementObserver* observer);
+    ElementObserver* elementObserver() const { return m_observer; }
+
     // Writes a visitor's input to the trace, before the handlers it causes.
     void recordInput(const QString& element, const char* kind, const QVariant& value = {}) const;
 
@@ -97,6 +103,7 @@ private:
     PictureStore& m_pictures;
     Units m_units;
     QPalette m_palette;
+    ElementObserver* m_observer = nullptr;
     QString m_windowName;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<QObject> m_elementWatcher;

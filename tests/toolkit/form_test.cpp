@@ -3,6 +3,7 @@
 #include "panel_fixture.h"
 #include "toolkit/clock.h"
 #include "toolkit/element.h"
+#include "toolkit/element_observer.h"
 #include "toolkit/family.h"
 #include "toolkit/form.h"
 #include "toolkit/pictures.h"
@@ -181,6 +182,46 @@ TEST_F(FormTest, LoadedMemberCopiesMemberZeroHiddenAndSharesItsHandler) {
     key.raise(Event::Click);
     form.element("cmdKey(0)").raise(Event::Click);
     EXPECT_EQ(clicked, (QList<int>{4, 0}));
+}
+
+// What follows the elements from above the form layer (the bridge to assistive technology) hears
+// of each one with a place on the screen, also of those made before it attached, and of each
+// that goes, also when it detaches first.
+TEST_F(FormTest, AnObserverHearsOfEveryElementWheneverItAttaches) {
+    struct Heard final : ElementObserver {
+        QStringList told;
+        void elementMade(Element& e) override { told << QStringLiteral("made ") + e.name(); }
+        void elementGoes(const Element& e) override { told << QStringLiteral("goes ") + e.name(); }
+        void placeOrVisibilitySet(const Element& e) override { told << QStringLiteral("place ") + e.name(); }
+        void captionChanged(const Element& e) override { told << QStringLiteral("caption ") + e.name(); }
+    } heard;
+    const std::vector<ElementSpec> table{
+        {.name = "lblLine", .kind = Kind::Label, .rect = {0, 0, 1500, 300}, .text = "Idle"},
+        {.name = "tmrTick", .kind = Kind::Timer},
+        {.name = "cmdKey", .index = 0, .kind = Kind::CommandButton, .rect = {0, 600, 900, 600}, .text = "0"},
+    };
+    auto other = std::make_unique<Form>(clock, trace, pictures);
+    other->build({.name = "frmOther", .caption = "Other", .width = 3000, .height = 3000}, table);
+    auto& line = other->get<Label>("lblLine");
+
+    other->setElementObserver(&heard);
+    other->loadMember("cmdKey", 1).setVisible(true);
+    line.setCaption("Idle");
+    line.setCaption("Ringing");
+    other->get<CommandButton>("cmdKey(0)").setCaption("1");
+    other->element("cmdKey(0)").setLeft(15);
+    other->element("cmdKey(0)").setTop(15);
+    other->setElementObserver(nullptr);
+    line.setVisible(false);
+    EXPECT_EQ(heard.told, (QStringList{"made lblLine", "made cmdKey(0)", "made cmdKey(1)", "place cmdKey(1)",
+                                       "caption lblLine", "place cmdKey(0)", "place cmdKey(0)",
+                                       "goes lblLine", "goes cmdKey(0)", "goes cmdKey(1)"}));
+
+    heard.told.clear();
+    other->setElementObserver(&heard);
+    other.reset();
+    EXPECT_EQ(heard.told, (QStringList{"made lblLine", "made cmdKey(0)", "made cmdKey(1)", "goes lblLine",
+                                       "goes cmdKey(0)", "goes cmdKey(1)"}));
 }
 
 // The window's members are bound by name from the table: a name bound as the wrong kind, or a
