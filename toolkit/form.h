@@ -53,7 +53,10 @@ public:
     Family& family(const QString& name) const;
     template <class T> FamilyOf<T> familyOf(const QString& name) const {
         Family& members = family(name);
-        as<T>(members.member(members.indexes().front())); // the members are copies of one kind
+        // The view casts whichever member it is asked for; members loaded later are copies of
+        // member 0.
+        for (const int index : members.indexes())
+            as<T>(members.member(index));
         return FamilyOf<T>(members);
     }
     // Creates member `index` of a family as a copy of member 0 that starts hidden.

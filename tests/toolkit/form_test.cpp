@@ -242,6 +242,16 @@ TEST_F(FormTest, AnElementBoundAsAnotherKindIsRefusedByName) {
     EXPECT_EQ(refusal([&] { form.familyOf<Label>("cmdKey"); }),
               "element cmdKey(0) is a CommandButton in the element table, not a Label");
     EXPECT_EQ(refusal([&] { form.get<Label>("lblNowhere"); }), "no element named lblNowhere");
+
+    // Each member is checked, not only the first.
+    const std::vector<ElementSpec> mixedTable{
+        {.name = "cmdMixed", .index = 0, .kind = Kind::CommandButton, .rect = {0, 0, 300, 300}},
+        {.name = "cmdMixed", .index = 1, .kind = Kind::Label, .rect = {0, 300, 300, 300}},
+    };
+    Form mixed{clock, trace, pictures};
+    mixed.build({.name = "frmMixed", .caption = "Mixed", .width = 600, .height = 600}, mixedTable);
+    EXPECT_EQ(refusal([&] { mixed.familyOf<CommandButton>("cmdMixed"); }),
+              "element cmdMixed(1) is a Label in the element table, not a CommandButton");
 }
 
 } // namespace
