@@ -162,6 +162,8 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         return; // said once, above, in the panel's own words
     if (context.category && qstrcmp(context.category, "qt.svg") == 0)
         return; // the panel names an unreadable picture itself, once
+    if (message.startsWith(QLatin1String("no screens available")))
+        return; // said in the panel's own words
     if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return; // usual for a service run as root; Qt copes
     std::fprintf(stderr, "%s\n", qPrintable(printable(qFormatLogMessage(type, context, message))));
@@ -247,15 +249,14 @@ void prepareProcess(const Options& options) {
 }
 
 // A kiosk draws the panel at the largest scale that fits its screen.
-double kioskScale() {
-    return vexa::KioskHost::fittingScale(QGuiApplication::primaryScreen()->size(),
-                                         vexa::Panel::designPixels());
+double kioskScale(const QScreen& screen) {
+    return vexa::KioskHost::fittingScale(screen.size(), vexa::Panel::designPixels());
 }
 
 // In a kiosk the panel's window stands in a full-screen host.
-std::unique_ptr<vexa::KioskHost> makeKiosk(vexa::Panel& panel, double scale) {
+std::unique_ptr<vexa::KioskHost> makeKiosk(vexa::Panel& panel, const QScreen& screen, double scale) {
     auto kiosk = std::make_unique<vexa::KioskHost>(panel.form().pictures(), QStringLiteral("backdrop"));
-    kiosk->setGeometry(QGuiApplication::primaryScreen()->geometry());
+    kiosk->setGeometry(screen.geometry());
     kiosk->adopt(panel.form().window(), scale);
     return kiosk;
 }
@@ -317,7 +318,14 @@ int main(int argc, char** argv) {
     vexa::PromptPlayer& player = options.fast ? static_cast<vexa::PromptPlayer&>(silentPlayer) : sdlPlayer;
     const QString picturesDir = programDir + QStringLiteral("/pictures");
 
-    const double scale = options.kiosk ? kioskScale() : options.scale;
+    // Qt can show no window without a screen (a compositor with no output yet) and would abort:
+    // said in one line instead, and a kiosk's service starts the panel again a little later.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen && (options.kiosk || !options.listElements)) {
+        std::fputs("vexa-panel: there is no screen to show the panel on.\n", stderr);
+        return 1;
+    }
+    const double scale = options.kiosk ? kioskScale(*screen) : options.scale;
     // Declared first, so that it goes last: it holds the panel's window.
     std::unique_ptr<vexa::KioskHost> kiosk;
     vexa::Panel panel({.clock = *clockHolder,
@@ -328,7 +336,7 @@ int main(int argc, char** argv) {
                        .scale = scale,
                        .keepPictureCopies = !options.kiosk});
     if (options.kiosk)
-        kiosk = makeKiosk(panel, scale);
+        kiosk = makeKiosk(panel, *screen, scale);
     if (options.listElements)
         return listElements(panel);
     vexa::ServiceNotifier service; // under systemd: ready at the first frame, then the watchdog

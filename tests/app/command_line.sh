@@ -1,13 +1,14 @@
 #!/bin/bash
 # Bad command lines and bad recordings, given to the real program: each is refused with one
 # line on standard error, naming what is wrong, and exit status 2 (1 for a platform Qt does not
-# have); none hangs or aborts, and nothing of what it quotes acts on the terminal.
+# have or no screen); none hangs or aborts, and nothing of what it quotes acts on the terminal.
 # Usage: command_line.sh PATH/TO/vexa-panel
 set -u
 program=$1
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+echo '{"screens": []}' >"$work/no-screen.json" # Qt's offscreen platform with no screen at all
 
 load='{"t":0,"ev":"Load","el":"frmEntravo"}'
 english='{"t":10,"in":"Click","el":"cmdStopScreenSaver(0)"}'
@@ -59,6 +60,8 @@ cases=(
   "escapes in a recording's name||--replay $(printf '\e]0;owned\a') --fast|cannot read \\x1b]0;owned\\x07: no such file"
   "an empty platform name||--platform= --quit-after-first-frame|--platform needs the name of a Qt platform plugin"
   "a platform Qt does not have||--platform no-such-platform --quit-after-first-frame|Qt has no platform plugin 'no-such-platform'|1"
+  "no screen for the window||--platform offscreen:configfile=$work/no-screen.json --quit-after-first-frame|there is no screen to show the panel on|1"
+  "no screen for a kiosk||--platform offscreen:configfile=$work/no-screen.json --kiosk --quit-after-first-frame|there is no screen to show the panel on|1"
 )
 
 failures=0
