@@ -1,14 +1,15 @@
 // vexa-panel: the building entrance panel. Options, the application, the window; nothing else.
+#include "app/kiosk_host.h"
+#include "app/program_folder.h"
+#include "app/service_notify.h"
+#include "clock/clock.h"
+#include "form/look.h"
+#include "form/units.h"
+#include "io/printable.h"
+#include "io/regular_file.h"
 #include "panel/panel.h"
 #include "panel/replay.h"
-#include "program_folder.h"
-#include "service_notify.h"
 #include "sound/sound_module.h"
-#include "toolkit/clock.h"
-#include "toolkit/kiosk_host.h"
-#include "toolkit/look.h"
-#include "toolkit/printable.h"
-#include "toolkit/regular_file.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

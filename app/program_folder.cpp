@@ -1,4 +1,4 @@
-#include "program_folder.h"
+#include "app/program_folder.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "service_notify.h"
+#include "app/service_notify.h"
 
-#include "toolkit/printable.h"
+#include "io/printable.h"
 
 #include <QTimer>
 #include <cerrno>

@@ -11,9 +11,9 @@
 //   calls --call resident     dials 1301 on the keypad
 //   calls --call concierge    touches the concierge button (code 1000)
 #include "bench_panel.h"
+#include "clock/clock.h"
+#include "form/look.h"
 #include "sound/prompt_player.h"
-#include "toolkit/clock.h"
-#include "toolkit/look.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

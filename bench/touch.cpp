@@ -18,9 +18,9 @@
 //
 // Both keep every touch and report the median and 99th percentile of the lot as counters.
 #include "bench_panel.h"
+#include "clock/clock.h"
+#include "form/look.h"
 #include "sound/sdl_prompt_player.h"
-#include "toolkit/clock.h"
-#include "toolkit/look.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,16 @@
 # The folders of the program are layers, and an include may only point down the arrows:
 #
-#   app -> panel -> screen, sound -> toolkit -> Qt
+#   app            -> panel
+#   panel          -> layout, sound, accessibility, form
+#   layout         -> form
+#   accessibility  -> form
+#   sound          -> trace, io          (not the form layer: the sound module stays small)
+#   form           -> pictures, trace, clock, io
+#   pictures       -> io
+#   trace          -> clock
+#   clock, io      -> Qt
+#
+# Each folder's CMakeLists.txt says its own arrows (USES); what those reach is reached too.
 #
 # Each layer's library sees the source tree through a folder of its own in the build tree,
 # which holds links to just the folders it may include: its own and those below it. An

@@ -1,8 +1,8 @@
 #include "panel/accessibility.h"
 
+#include "accessibility/accessibility_bridge.h"
 #include "panel/frm_entravo.h"
 #include "panel/language_texts.h"
-#include "toolkit/accessible.h"
 
 namespace vexa {
 

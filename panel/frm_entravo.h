@@ -1,7 +1,7 @@
 #pragma once
 
+#include "form/form.h"
 #include "panel/panel_state.h"
-#include "toolkit/form.h"
 
 namespace vexa {
 

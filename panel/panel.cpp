@@ -1,7 +1,7 @@
 #include "panel/panel.h"
 
+#include "layout/layout.h"
 #include "panel/accessibility.h"
-#include "screen/layout.h"
 
 namespace vexa {
 

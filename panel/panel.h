@@ -1,12 +1,12 @@
 #pragma once
 
+#include "accessibility/accessibility_bridge.h"
+#include "form/form.h"
 #include "panel/frm_entravo.h"
 #include "panel/physical_keypad.h"
+#include "pictures/picture_store.h"
 #include "sound/play_prompt.h"
-#include "toolkit/accessible.h"
-#include "toolkit/form.h"
-#include "toolkit/pictures.h"
-#include "toolkit/trace.h"
+#include "trace/trace.h"
 
 #include <memory>
 

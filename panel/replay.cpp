@@ -1,5 +1,6 @@
 #include "panel/replay.h"
 
+#include "form/replay_input.h"
 #include "panel/panel.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/recording.h"
+#include "trace/recording.h"
 
 #include <functional>
 

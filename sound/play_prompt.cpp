@@ -1,7 +1,7 @@
 #include "sound/play_prompt.h"
 
 #include "sound/prompt_player.h"
-#include "toolkit/trace.h"
+#include "trace/trace.h"
 
 #include <QRegularExpression>
 

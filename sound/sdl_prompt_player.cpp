@@ -1,9 +1,9 @@
 #include "sound/sdl_prompt_player.h"
 
+#include "io/printable.h"
+#include "io/regular_file.h"
 #include "sound/alert_chime.h"
 #include "sound/wav_decode.h"
-#include "toolkit/printable.h"
-#include "toolkit/regular_file.h"
 
 #include <QFile>
 

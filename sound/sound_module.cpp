@@ -1,7 +1,7 @@
 #include "sound/sound_module.h"
 
-#include "toolkit/printable.h"
-#include "toolkit/regular_file.h"
+#include "io/printable.h"
+#include "io/regular_file.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // The panel as a systemd service: READY=1 once its first frame is painted, then watchdog pings
 // from the window's thread, which stop while the panel does not run; outside systemd, nothing.
 // The real program talks to a notification socket of the test's own.
-#include "service_notify.h"
+#include "app/service_notify.h"
 
 #include <QFile>
 #include <QProcess>

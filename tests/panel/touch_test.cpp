@@ -1,8 +1,8 @@
 // The panel under a finger: touch events from a touch screen, as libinput delivers them under
 // the kiosk compositor, instead of mouse clicks. A tap must be a click, exactly; a covered
 // element, a second finger or a finger that slides off presses nothing.
+#include "form/replay_input.h"
 #include "panel_fixture.h"
-#include "toolkit/recording.h"
 
 #include <QAccessible>
 #include <QApplication>

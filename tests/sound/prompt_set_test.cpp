@@ -1,9 +1,9 @@
 // Every prompt the panel can ask for lies beside the program, and no name reaches elsewhere.
+#include "clock/clock.h"
 #include "panel/language_texts.h"
 #include "sound/play_prompt.h"
 #include "sound/prompt_player.h"
-#include "toolkit/clock.h"
-#include "toolkit/trace.h"
+#include "trace/trace.h"
 
 #include <QFileInfo>
 #include <QStringList>

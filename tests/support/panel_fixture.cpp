@@ -1,8 +1,6 @@
 #include "panel_fixture.h"
 
-#include <QApplication>
 #include <QJsonDocument>
-#include <QKeyEvent>
 #include <QWidget>
 
 namespace vexa::testing {
@@ -29,19 +27,6 @@ void PanelTest::touch(const QString& elementName) {
 
 void PanelTest::begin(bool english) {
     m_harness->begin(english);
-}
-
-void typeInto(QWidget* widget, const QString& text) {
-    widget->setFocus();
-    // One key event per character, carrying the character itself: QTest's own helpers only
-    // know ASCII, and a visitor's keyboard (or a paste) can bring anything.
-    for (const char32_t c : text.toUcs4()) {
-        const QString character = QString::fromUcs4(&c, 1); // an emoji whole, not as two halves
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
-        QApplication::sendEvent(widget, &release);
-    }
 }
 
 void PanelTest::type(const QString& text) {

@@ -3,6 +3,7 @@
 #include "panel_harness.h"
 #include "qt_printers.h"
 #include "sound/prompt_player.h"
+#include "typing.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace vexa::testing {
-
-// Types `text` into a widget as a keyboard would, any characters at all.
-void typeInto(QWidget* widget, const QString& text);
 
 // Remembers every path it is asked to play, in order.
 class RecordingPlayer final : public PromptPlayer {

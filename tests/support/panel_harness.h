@@ -1,9 +1,9 @@
 #pragma once
 
+#include "clock/clock.h"
 #include "panel/panel.h"
 #include "sound/prompt_player.h"
-#include "toolkit/clock.h"
-#include "toolkit/trace.h"
+#include "trace/trace.h"
 
 #include <QPoint>
 #include <QString>

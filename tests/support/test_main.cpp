@@ -1,6 +1,6 @@
 // Test entry point shared by every test binary: offscreen platform unless told otherwise,
 // 96 dpi and a fixed locale, so that what the panel shows does not depend on the machine.
-#include "toolkit/look.h"
+#include "form/look.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "random_visitor.h"
 
+#include "form/widgets.h"
 #include "panel/directory.h"
 #include "panel/frm_entravo.h"
-#include "toolkit/widgets.h"
 
 #include <QAccessible>
 #include <QApplication>

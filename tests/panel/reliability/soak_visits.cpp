@@ -5,11 +5,11 @@
 // After one touch on the screensaver, each visit dials a resident on the keypad, with a Call
 // button (sometimes after a letter search) or the concierge button, and waits the whole call out
 // on a ManualClock; some visits switch the language first, some cancel the call half-way.
+#include "form/look.h"
 #include "panel/directory.h"
 #include "panel/frm_entravo.h"
 #include "panel_harness.h"
 #include "sound/sdl_prompt_player.h"
-#include "toolkit/look.h"
 #include "trace_keeper.h"
 
 #include <QApplication>

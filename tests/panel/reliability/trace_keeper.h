@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/trace.h"
+#include "trace/trace.h"
 
 #include <QByteArray>
 #include <cstddef>

@@ -1,0 +1,464 @@
+#include "form/element.h"
+
+#include "form/element_observer.h"
+#include "form/family.h"
+#include "form/form.h"
+#include "form/widgets.h"
+#include "trace/trace.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QSet>
+#include <cstdio>
+
+namespace vexa {
+
+const char* eventName(Event event) {
+    switch (event) {
+    case Event::Click:
+        return "Click";
+    case Event::Change:
+        return "Change";
+    case Event::GotFocus:
+        return "GotFocus";
+    case Event::Timer:
+        return "Timer";
+    }
+    return "";
+}
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+    case Kind::PictureBox:
+        return "PictureBox";
+    case Kind::Frame:
+        return "Frame";
+    case Kind::Label:
+        return "Label";
+    case Kind::CommandButton:
+        return "CommandButton";
+    case Kind::TextBox:
+        return "TextBox";
+    case Kind::VScrollBar:
+        return "VScrollBar";
+    case Kind::Timer:
+        return "Timer";
+    }
+    return "";
+}
+
+namespace {
+
+QString elementName(const ElementSpec& spec) {
+    return spec.index < 0 ? spec.name : QStringLiteral("%1(%2)").arg(spec.name).arg(spec.index);
+}
+
+// The panel is designed in Windows fonts; these free fonts have the same metrics or look.
+struct FontSubstitute {
+    const char* designed;
+    const char* family;
+    const char* package;
+};
+constexpr FontSubstitute fontSubstitutes[] = {
+    {"Arial", "Liberation Sans", "fonts-liberation2"},
+    {"MS Sans Serif", "DejaVu Sans", "fonts-dejavu-core"},
+};
+
+QString fontFamily(const QString& name) {
+    for (const FontSubstitute& s : fontSubstitutes) {
+        if (name != QLatin1String(s.designed))
+            continue;
+        // Without it Qt picks some other face; say so once, with the package that brings it.
+        static QSet<QString> checked;
+        const QString family = QString::fromLatin1(s.family);
+        if (!checked.contains(family)) {
+            checked.insert(family);
+            if (!QFontDatabase::hasFamily(family))
+                std::fprintf(
+                    stderr,
+                    "vexa-panel: font %s is not installed (Debian package %s); texts use a substitute.\n",
+                    s.family, s.package);
+        }
+        return family;
+    }
+    return name;
+}
+
+bool takesFocusByDefault(Kind kind) {
+    return kind == Kind::PictureBox || kind == Kind::CommandButton || kind == Kind::TextBox ||
+           kind == Kind::VScrollBar;
+}
+
+// The tab key stops on an element with a tab stop. Only the code box and the scroll bar take
+// the focus when touched: a touched key shows no focus ring, as on any touch panel.
+Qt::FocusPolicy focusPolicy(Kind kind, bool tabStop) {
+    const bool touchTakesFocus = kind == Kind::TextBox || kind == Kind::VScrollBar;
+    if (tabStop)
+        return touchTakesFocus ? Qt::StrongFocus : Qt::TabFocus;
+    return touchTakesFocus ? Qt::ClickFocus : Qt::NoFocus;
+}
+
+} // namespace
+
+Element::Element(Form& form, ElementSpec spec, QWidget* widget)
+    : m_spec(std::move(spec)), m_form(form), m_widget(widget), m_name(elementName(m_spec)),
+      m_tabStop(takesFocusByDefault(m_spec.kind)) {
+    if (!m_widget)
+        return;
+    m_widget->setObjectName(m_name);
+    m_widget->setFocusPolicy(focusPolicy(m_spec.kind, m_tabStop));
+    m_widget->installEventFilter(&form.elementWatcher());
+    applyAll();
+    m_widget->setVisible(m_spec.visible);
+    if (ElementObserver* observer = form.elementObserver())
+        observer->elementMade(*this);
+}
+
+Element::~Element() {
+    if (ElementObserver* observer = m_form.elementObserver(); observer && m_widget)
+        observer->elementGoes(*this);
+}
+
+void Element::placeOrVisibilitySet() const {
+    if (ElementObserver* observer = m_form.elementObserver())
+        observer->placeOrVisibilitySet(*this);
+}
+
+QString Element::tracedName() const {
+    return m_family && m_family->masked() ? m_spec.name + QStringLiteral("(*)") : m_name;
+}
+
+void Element::traceSet(const char* property, const QVariant& value) const {
+    m_form.trace().set(tracedName(), property, value);
+}
+
+void Element::applyAll() {
+    if (!m_widget)
+        return;
+    applyGeometry();
+    applyFont();
+    applyColors();
+}
+
+void Element::applyGeometry() {
+    m_widget->setGeometry(m_form.units().rect(m_spec.rect));
+}
+
+void Element::applyFont() {
+    QFont font(fontFamily(m_spec.font.name));
+    font.setPixelSize(m_form.units().fontPixels(m_spec.font.size));
+    font.setBold(m_spec.font.bold);
+    m_widget->setFont(font);
+}
+
+void Element::applyColors() {
+    QPalette palette = m_widget->palette();
+    const QColor back = m_spec.back.toQColor(m_form.basePalette());
+    const QColor fore = m_spec.fore.toQColor(m_form.basePalette());
+    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+        palette.setColor(role, back);
+    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, fore);
+    m_widget->setPalette(palette);
+    m_widget->setAutoFillBackground(m_spec.kind != Kind::CommandButton);
+}
+
+void Element::setLeft(float twips) {
+    m_spec.rect.left = twips;
+    traceSet("Left", twips);
+    if (m_widget) {
+        applyGeometry();
+        placeOrVisibilitySet();
+    }
+}
+
+void Element::setTop(float twips) {
+    m_spec.rect.top = twips;
+    traceSet("Top", twips);
+    if (m_widget) {
+        applyGeometry();
+        placeOrVisibilitySet();
+    }
+}
+
+void Element::setVisible(bool visible) {
+    m_spec.visible = visible;
+    traceSet("Visible", visible);
+    if (m_widget) {
+        m_widget->setVisible(visible);
+        placeOrVisibilitySet();
+    }
+}
+
+void Element::setBackColor(OleColor color) {
+    m_spec.back = color;
+    traceSet("BackColor", color.text()); // the trace, below the form layer, takes colours as text
+    if (m_widget)
+        applyColors();
+}
+
+void Element::setFontSize(float points) {
+    m_spec.font.size = points;
+    traceSet("FontSize", points);
+    if (m_widget)
+        applyFont();
+}
+
+void Element::setFontBold(bool bold) {
+    m_spec.font.bold = bold;
+    traceSet("FontBold", bold);
+    if (m_widget)
+        applyFont();
+}
+
+void Element::setTabStop(bool tabStop) {
+    m_tabStop = tabStop;
+    traceSet("TabStop", tabStop);
+    if (m_widget)
+        m_widget->setFocusPolicy(focusPolicy(m_spec.kind, tabStop));
+}
+
+void Element::setFocus() {
+    if (m_widget)
+        m_widget->setFocus(Qt::OtherFocusReason);
+}
+
+bool Element::replay(const QString& kind, const QVariant&) {
+    if (kind != QLatin1String("Focus") || !m_widget || !hasHandler(Event::GotFocus))
+        return false;
+    m_widget->setFocus(Qt::MouseFocusReason); // as a touch moves it
+    return true;
+}
+
+void Element::setAccessibleName(const QString& name) {
+    if (m_widget)
+        m_widget->setAccessibleName(name);
+}
+
+bool Element::reachable() const {
+    return m_widget && isReachable(m_widget);
+}
+
+void Element::setHandler(Event event, Handler handler) {
+    m_handlers[static_cast<size_t>(event)] = std::move(handler);
+}
+
+bool Element::hasHandler(Event event) const {
+    return static_cast<bool>(m_handlers[static_cast<size_t>(event)]);
+}
+
+void Element::raise(Event event) {
+    const Handler& handler = m_handlers[static_cast<size_t>(event)];
+    if (!handler)
+        return;
+    m_form.trace().event(tracedName(), eventName(event));
+    handler();
+}
+
+QWidget* PictureBox::client() const {
+    return static_cast<PictureWidget*>(widget())->client();
+}
+
+Label::Label(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std::move(spec), widget) {
+    auto* label = static_cast<LabelWidget*>(widget);
+    label->setText(m_spec.text);
+    // Captions sit at the top of their box, as the panel was laid out.
+    label->setAlignment((m_spec.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+    if (m_spec.border == Border::Sunken) {
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setLineWidth(2);
+    }
+    label->onClick = [this] {
+        if (!reachable())
+            return;
+        this->form().recordInput(tracedName(), "Click");
+        raise(Event::Click);
+    };
+}
+
+bool Label::replay(const QString& kind, const QVariant& value) {
+    if (kind != QLatin1String("Click"))
+        return Element::replay(kind, value);
+    static_cast<LabelWidget*>(widget())->onClick();
+    return true;
+}
+
+void Label::setCaption(const QString& caption) {
+    const bool changed = caption != m_spec.text;
+    m_spec.text = caption;
+    traceSet("Caption", caption);
+    static_cast<LabelWidget*>(widget())->setText(caption);
+    if (ElementObserver* observer = form().elementObserver(); observer && changed)
+        observer->captionChanged(*this);
+    if (m_captionObserver)
+        m_captionObserver();
+}
+
+CommandButton::CommandButton(Form& form, ElementSpec spec, QWidget* widget)
+    : Element(form, std::move(spec), widget) {
+    auto* button = static_cast<ButtonWidget*>(widget);
+    button->setText(m_spec.text);
+    // Every press arrives here, a screen reader's included: one that could not come from a
+    // finger is dropped.
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+        if (!reachable())
+            return;
+        this->form().recordInput(tracedName(), "Click");
+        raise(Event::Click);
+    });
+}
+
+void CommandButton::setCaption(const QString& caption) {
+    m_spec.text = caption;
+    traceSet("Caption", caption);
+    static_cast<ButtonWidget*>(widget())->setText(caption);
+    if (m_captionObserver)
+        m_captionObserver();
+}
+
+bool CommandButton::replay(const QString& kind, const QVariant& value) {
+    if (kind != QLatin1String("Click"))
+        return Element::replay(kind, value);
+    static_cast<ButtonWidget*>(widget())->click();
+    return true;
+}
+
+bool CommandButton::press() {
+    if (!reachable())
+        return false;
+    static_cast<ButtonWidget*>(widget())->click(); // through `clicked`, exactly like a touch
+    return true;
+}
+
+TextBox::TextBox(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std::move(spec), widget) {
+    auto* edit = static_cast<TextWidget*>(widget);
+    edit->setText(m_spec.text);
+    edit->setAlignment(m_spec.align == Align::Center ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) { typed(text); });
+}
+
+void TextBox::typed(const QString& text) {
+    if (!reachable()) {
+        const QSignalBlocker blocker(widget());
+        static_cast<TextWidget*>(widget())->setText(m_spec.text);
+        return;
+    }
+    m_spec.text = text;
+    const bool masked = m_masked && m_masked();
+    form().recordInput(name(), "Text", masked ? QString(text.toUcs4().size(), u'*') : text);
+    raise(Event::Change);
+}
+
+bool TextBox::replay(const QString& kind, const QVariant& value) {
+    if (kind != QLatin1String("Text"))
+        return Element::replay(kind, value);
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    const QString text = value.toString();
+    {
+        const QSignalBlocker blocker(widget());
+        static_cast<TextWidget*>(widget())->setText(text);
+    }
+    typed(text);
+    return true;
+}
+
+void TextBox::setText(const QString& text) {
+    // Setting the text always counts as a change, also when the box already shows it: a
+    // visitor who touches the concierge button or a Call button again is answered again.
+    m_spec.text = text;
+    traceSet("Text", text);
+    auto* edit = static_cast<TextWidget*>(widget());
+    if (edit->text() != text)
+        edit->setText(text);
+    raise(Event::Change);
+}
+
+ScrollBar::ScrollBar(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std::move(spec), widget) {
+    auto* bar = static_cast<QScrollBar*>(widget);
+    // The rows move when the thumb is let go, not while it is dragged.
+    bar->setTracking(false);
+    applyAll();
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int position) { takeUserValue(position); });
+}
+
+void ScrollBar::applyAll() {
+    Element::applyAll();
+    auto* bar = static_cast<QScrollBar*>(widget());
+    const QSignalBlocker blocker(bar);
+    bar->setRange(0, std::abs(m_spec.scroll.max - m_spec.scroll.min));
+    bar->setSingleStep(m_spec.scroll.smallChange);
+    bar->setPageStep(m_spec.scroll.largeChange);
+    bar->setValue(toPosition(m_value));
+}
+
+// Max may lie below Min: the thumb at the top is always Min.
+int ScrollBar::toPosition(int value) const {
+    return m_spec.scroll.max >= m_spec.scroll.min ? value - m_spec.scroll.min : m_spec.scroll.min - value;
+}
+
+int ScrollBar::fromPosition(int position) const {
+    return m_spec.scroll.max >= m_spec.scroll.min ? m_spec.scroll.min + position
+                                                  : m_spec.scroll.min - position;
+}
+
+void ScrollBar::takeUserValue(int position) {
+    const int value = fromPosition(position);
+    if (value == m_value)
+        return;
+    if (!reachable()) {
+        const QSignalBlocker blocker(widget());
+        static_cast<QScrollBar*>(widget())->setValue(toPosition(m_value));
+        return;
+    }
+    m_value = value;
+    form().recordInput(name(), "Value", value);
+    raise(Event::Change);
+}
+
+bool ScrollBar::replay(const QString& kind, const QVariant& value) {
+    if (kind != QLatin1String("Value"))
+        return Element::replay(kind, value);
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    const int low = std::min(m_spec.scroll.min, m_spec.scroll.max);
+    const int high = std::max(m_spec.scroll.min, m_spec.scroll.max);
+    if (!ok || v < low || v > high)
+        return false;
+    {
+        const QSignalBlocker blocker(widget());
+        static_cast<QScrollBar*>(widget())->setValue(toPosition(v));
+    }
+    takeUserValue(toPosition(v));
+    return true;
+}
+
+void ScrollBar::setValue(int value) {
+    const int low = std::min(m_spec.scroll.min, m_spec.scroll.max);
+    const int high = std::max(m_spec.scroll.min, m_spec.scroll.max);
+    value = std::clamp(value, low, high);
+    traceSet("Value", value);
+    if (value == m_value)
+        return;
+    m_value = value;
+    {
+        const QSignalBlocker blocker(widget());
+        static_cast<QScrollBar*>(widget())->setValue(toPosition(value));
+    }
+    raise(Event::Change);
+}
+
+Timer::Timer(Form& form, ElementSpec spec)
+    : Element(form, std::move(spec), nullptr), m_timer(form.clock(), [this] { raise(Event::Timer); }) {}
+
+void Timer::setInterval(int ms) {
+    traceSet("Interval", ms);
+    m_timer.setInterval(ms);
+}
+
+void Timer::setEnabled(bool enabled) {
+    traceSet("Enabled", enabled);
+    m_timer.setEnabled(enabled);
+}
+
+} // namespace vexa

@@ -1,0 +1,108 @@
+#pragma once
+
+// The Qt widgets behind the form layer's elements. Panel code never sees them.
+
+#include "form/element.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegion>
+#include <QScrollBar>
+#include <QWidget>
+#include <functional>
+
+namespace vexa {
+
+class PictureStore;
+
+// Where a finger could land on `widget` now, in its own coordinates: its rectangle, cut to each
+// container it lies in, less what lies in front of it or of those containers (as Qt finds the
+// widget under a point). Empty while it or a container is hidden. The one reach rule.
+QRegion reachableRegion(const QWidget* widget);
+// A finger at `point` (the widget's coordinates) lands on the widget, whatever covers the rest.
+bool isReachableAt(const QWidget* widget, QPoint point);
+// For input that carries no point (the steel keypad, a screen reader's Press, a replayed
+// touch): the widget is reached when some part of it shows, as a finger could touch that part.
+bool isReachable(const QWidget* widget);
+
+// Draws the panel's three border looks.
+void paintBorder(QPainter& painter, const QRect& rect, Border border);
+int borderWidth(Border border, double scale);
+
+// A picture box: background colour, the picture at its inner top-left corner at its own
+// pixel size (clipped), and a border. Children live in client(), inside the border.
+class PictureWidget final : public QWidget {
+public:
+    PictureWidget(QWidget* parent, PictureStore& store, QString picture, Border border, double scale);
+    QWidget* client() const { return m_client; }
+    void setScale(double scale);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    PictureStore& m_store;
+    QString m_picture;
+    Border m_border;
+    double m_scale;
+    QWidget* m_client;
+};
+
+// A frame: an etched border with its caption set into the top edge, or no border at all.
+class FrameWidget final : public QWidget {
+public:
+    FrameWidget(QWidget* parent, Border border) : QWidget(parent), m_border(border) {}
+    void setCaption(const QString& caption);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Border m_border;
+    QString m_caption;
+};
+
+// A label that can be touched.
+class LabelWidget final : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_pressed = false;
+};
+
+// A push button; in graphical style it shows a picture, and a second one while held down.
+class ButtonWidget final : public QPushButton {
+public:
+    ButtonWidget(QWidget* parent, PictureStore& store, QString picture, QString pressedPicture, double scale);
+    void setScale(double scale) {
+        m_scale = scale;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // A press, and the release that makes it a click, count only where the button shows.
+    bool hitButton(const QPoint& pos) const override { return isReachableAt(this, pos); }
+
+private:
+    PictureStore& m_store;
+    QString m_picture;
+    QString m_pressedPicture;
+    double m_scale;
+};
+
+class TextWidget final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+};
+
+} // namespace vexa

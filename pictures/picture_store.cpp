@@ -1,0 +1,128 @@
+#include "pictures/picture_store.h"
+
+#include "io/printable.h"
+#include "io/regular_file.h"
+#include "pictures/picture_cache.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <cstdio>
+
+namespace vexa {
+
+void PictureStore::setFolder(QString folder) {
+    m_folder = std::move(folder);
+    m_cache.clear();
+}
+
+QString PictureStore::userCacheFolder() {
+    // With neither set, Qt would settle on a cache under the root folder: no place for it.
+    if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME") && qEnvironmentVariableIsEmpty("HOME"))
+        return {};
+    if (QCoreApplication::applicationName().isEmpty())
+        return {};
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        return {};
+    return base + QStringLiteral("/pictures");
+}
+
+const QString& PictureStore::cacheFolder() {
+    if (!m_cacheFolder)
+        m_cacheFolder = userCacheFolder();
+    return *m_cacheFolder;
+}
+
+// One line per fault: a whole missing folder is one fault, not one per picture.
+void PictureStore::reportOnce(const QString& path, Fault fault) {
+    if (!QFileInfo(m_folder).isDir()) {
+        if (!m_reported.contains(m_folder))
+            std::fprintf(
+                stderr,
+                "vexa-panel: the pictures folder %s is missing; pictures show their background colours.\n",
+                qPrintable(printable(m_folder)));
+        m_reported.insert(m_folder);
+        return;
+    }
+    if (m_reported.contains(path))
+        return;
+    m_reported.insert(path);
+    const char* what = "is missing or unreadable";
+    if (fault == Fault::NotRegular)
+        what = "is not a regular file";
+    else if (fault == Fault::TooLarge)
+        what = "is larger than 4 MiB";
+    std::fprintf(stderr, "vexa-panel: picture %s %s; its place shows its background colour.\n",
+                 qPrintable(printable(path)), what);
+}
+
+QImage PictureStore::fromSvg(const QString& name, const QByteArray& svg, double scale) {
+    QSvgRenderer renderer(svg);
+    const QSize size = renderer.defaultSize();
+    const QSize target = (QSizeF(size) * scale).toSize();
+    if (!renderer.isValid() || size.isEmpty() || target.isEmpty())
+        return {};
+
+    // Words are set in whichever fonts the machine has at the time, so a copy of a picture
+    // with words would keep a font that has since been installed or removed.
+    const bool keep = !svg.contains("<text") && PictureCache::keepsName(name) && !cacheFolder().isEmpty();
+    QByteArray key;
+    if (keep) {
+        key = PictureCache::key(svg, scale);
+        QImage copy = PictureCache(cacheFolder()).load(name, scale, key, target);
+        if (!copy.isNull()) {
+            ++m_counts.fromCache;
+            return copy;
+        }
+    }
+
+    QImage image(target, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    ++m_counts.drawn;
+
+    if (keep && qint64(target.width()) * target.height() >= cachedPixels &&
+        PictureCache(cacheFolder()).save(name, scale, key, image))
+        ++m_counts.cached;
+    return image;
+}
+
+QPixmap PictureStore::pixmap(const QString& name, double scale) {
+    const QString key = name + u'@' + QString::number(scale);
+    if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
+        return *it;
+
+    const QString path = m_folder + u'/' + name + QStringLiteral(".svg");
+    QPixmap result;
+    QByteArray svg;
+    switch (readRegularFile(path, maxSvgBytes, svg)) {
+    case FileRead::Ok:
+        if (QImage image = fromSvg(name, svg, scale); !image.isNull())
+            result = QPixmap::fromImage(std::move(image));
+        else
+            reportOnce(path, Fault::Unreadable);
+        break;
+    case FileRead::NotRegular:
+        reportOnce(path, Fault::NotRegular);
+        break;
+    case FileRead::TooLarge:
+        reportOnce(path, Fault::TooLarge);
+        break;
+    case FileRead::Missing:
+    case FileRead::Unreadable:
+        reportOnce(path, Fault::Unreadable);
+        break;
+    }
+    m_cache.insert(key, result);
+    return result;
+}
+
+} // namespace vexa
