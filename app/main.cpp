@@ -7,6 +7,7 @@
 #include "form/units.h"
 #include "io/printable.h"
 #include "io/regular_file.h"
+#include "io/warn.h"
 #include "panel/panel.h"
 #include "panel/replay.h"
 #include "sound/sound_module.h"
@@ -290,6 +291,8 @@ int run(vexa::Panel& panel, const Options& options, std::optional<vexa::Recordin
 
 int main(int argc, char** argv) {
     vexa::processMillis(); // the trace's time counts from here
+    // What the libraries warn of goes to standard error as the program's own lines.
+    vexa::setWarningOutput({.prefix = QStringLiteral("vexa-panel: ")});
     const Options options = readOptions(argc, argv);
     if (!displayExpected(options.platform)) {
         std::fputs(noDisplay, stderr);

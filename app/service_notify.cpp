@@ -1,13 +1,13 @@
 #include "app/service_notify.h"
 
 #include "io/printable.h"
+#include "io/warn.h"
 
 #include <QTimer>
 #include <cerrno>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -73,24 +73,23 @@ WatchdogPings watchdogPings(bool set, const QByteArray& usec) {
     const auto [stop, error] = std::from_chars(usec.constData(), end, value);
     const bool digitsOnly = !usec.isEmpty() && stop == end;
     if (!digitsOnly || (error != std::errc() && error != std::errc::result_out_of_range))
-        return {0, QStringLiteral("vexa-panel: WATCHDOG_USEC is %1, not a whole number of microseconds; the "
+        return {0, QStringLiteral("WATCHDOG_USEC is %1, not a whole number of microseconds; the "
                                   "watchdog is not pinged.")
                        .arg(quoted(usec))};
     if (error == std::errc::result_out_of_range)
         value = longestUsec + 1;
     if (value == 0)
-        return {0, QStringLiteral("vexa-panel: WATCHDOG_USEC is 0; the watchdog is not pinged.")};
+        return {0, QStringLiteral("WATCHDOG_USEC is 0; the watchdog is not pinged.")};
     if (value < shortestUsec)
         return {static_cast<int>(shortestUsec / 2000),
-                QStringLiteral("vexa-panel: WATCHDOG_USEC is %1, less than the %2 the panel can promise; it "
+                QStringLiteral("WATCHDOG_USEC is %1, less than the %2 the panel can promise; it "
                                "pings every %3 ms.")
                     .arg(value)
                     .arg(shortestUsec)
                     .arg(shortestUsec / 2000)};
     if (value > longestUsec)
         return {static_cast<int>(longestUsec / 2000),
-                QStringLiteral(
-                    "vexa-panel: WATCHDOG_USEC is %1, more than a day; the panel pings every 12 hours.")
+                QStringLiteral("WATCHDOG_USEC is %1, more than a day; the panel pings every 12 hours.")
                     .arg(quoted(usec))};
     return {static_cast<int>(value / 2000), QString()};
 }
@@ -101,7 +100,7 @@ ServiceNotifier::ServiceNotifier(QObject* parent) : QObject(parent) {
         return;
     m_pings = watchdogPings(qEnvironmentVariableIsSet("WATCHDOG_USEC"), qgetenv("WATCHDOG_USEC"));
     if (!m_pings.warning.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(m_pings.warning));
+        warn(m_pings.warning);
 }
 
 void ServiceNotifier::ready() {
@@ -121,13 +120,13 @@ void ServiceNotifier::ready() {
 
 void ServiceNotifier::send(const char* state) {
     const int error = notify(qgetenv("NOTIFY_SOCKET"), state);
-    if (error == 0 || m_failureSaid)
+    if (error == 0)
         return;
     // Said once: the panel goes on answering touches; a watchdog that hears nothing restarts it.
-    m_failureSaid = true;
-    std::fprintf(stderr, "vexa-panel: cannot notify systemd through NOTIFY_SOCKET=%s: %s\n",
-                 qPrintable(quoted(qgetenv("NOTIFY_SOCKET"), sizeof(sockaddr_un::sun_path))),
-                 std::strerror(error));
+    warnOnce(QStringLiteral("notify systemd"),
+             QStringLiteral("cannot notify systemd through NOTIFY_SOCKET=%1: %2")
+                 .arg(quoted(qgetenv("NOTIFY_SOCKET"), sizeof(sockaddr_un::sun_path)),
+                      QString::fromLocal8Bit(std::strerror(error))));
 }
 
 } // namespace vexa

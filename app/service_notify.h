@@ -11,7 +11,7 @@ namespace vexa {
 // How often the watchdog is to be pinged, read from systemd's WATCHDOG_USEC.
 struct WatchdogPings {
     int everyMs = 0; // 0: not at all
-    QString warning; // when the value was refused or brought into range: one line for stderr
+    QString warning; // when the value was refused or brought into range: one line to warn()
 };
 
 // Half the interval systemd gave, so that one late ping never lets the watchdog fire. Unset:
@@ -31,7 +31,7 @@ WatchdogPings watchdogPings(bool set, const QByteArray& usec);
 // than through sd_watchdog_enabled(), which would refuse it for that PID.
 class ServiceNotifier final : public QObject {
 public:
-    // Reads NOTIFY_SOCKET and WATCHDOG_USEC; says once on stderr if the latter is unusable.
+    // Reads NOTIFY_SOCKET and WATCHDOG_USEC; warns once if the latter is unusable.
     explicit ServiceNotifier(QObject* parent = nullptr);
 
     bool underSystemd() const { return m_underSystemd; }
@@ -46,7 +46,6 @@ private:
     bool m_underSystemd = false;
     WatchdogPings m_pings;
     QTimer* m_timer = nullptr;
-    bool m_failureSaid = false;
 };
 
 } // namespace vexa

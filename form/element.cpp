@@ -4,12 +4,13 @@
 #include "form/family.h"
 #include "form/form.h"
 #include "form/widgets.h"
+#include "io/warn.h"
 #include "trace/trace.h"
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QSet>
-#include <cstdio>
+#include <array>
+#include <optional>
 
 namespace vexa {
 
@@ -65,20 +66,21 @@ constexpr FontSubstitute fontSubstitutes[] = {
 };
 
 QString fontFamily(const QString& name) {
-    for (const FontSubstitute& s : fontSubstitutes) {
+    // Whether each substitute is installed, asked of the font database once: an answer takes it
+    // a tenth of a millisecond, and the panel sets fonts by the hundred.
+    static std::array<std::optional<bool>, std::size(fontSubstitutes)> installed;
+    for (std::size_t row = 0; row < std::size(fontSubstitutes); ++row) {
+        const FontSubstitute& s = fontSubstitutes[row];
         if (name != QLatin1String(s.designed))
             continue;
-        // Without it Qt picks some other face; say so once, with the package that brings it.
-        static QSet<QString> checked;
         const QString family = QString::fromLatin1(s.family);
-        if (!checked.contains(family)) {
-            checked.insert(family);
-            if (!QFontDatabase::hasFamily(family))
-                std::fprintf(
-                    stderr,
-                    "vexa-panel: font %s is not installed (Debian package %s); texts use a substitute.\n",
-                    s.family, s.package);
-        }
+        if (!installed[row])
+            installed[row] = QFontDatabase::hasFamily(family);
+        // Without it Qt picks some other face: said, with the package that brings it.
+        if (!*installed[row])
+            warnOnce(QStringLiteral("font ") + family,
+                     QStringLiteral("font %1 is not installed (Debian package %2); texts use a substitute.")
+                         .arg(family, QLatin1String(s.package)));
         return family;
     }
     return name;

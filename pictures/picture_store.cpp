@@ -2,6 +2,7 @@
 
 #include "io/printable.h"
 #include "io/regular_file.h"
+#include "io/warn.h"
 #include "pictures/picture_cache.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <QSvgRenderer>
-#include <cstdio>
 
 namespace vexa {
 
@@ -40,24 +40,19 @@ const QString& PictureStore::cacheFolder() {
 // One line per fault: a whole missing folder is one fault, not one per picture.
 void PictureStore::reportOnce(const QString& path, Fault fault) {
     if (!QFileInfo(m_folder).isDir()) {
-        if (!m_reported.contains(m_folder))
-            std::fprintf(
-                stderr,
-                "vexa-panel: the pictures folder %s is missing; pictures show their background colours.\n",
-                qPrintable(printable(m_folder)));
-        m_reported.insert(m_folder);
+        warnOnce(QStringLiteral("pictures folder ") + m_folder,
+                 QStringLiteral("the pictures folder %1 is missing; pictures show their background colours.")
+                     .arg(printable(m_folder)));
         return;
     }
-    if (m_reported.contains(path))
-        return;
-    m_reported.insert(path);
     const char* what = "is missing or unreadable";
     if (fault == Fault::NotRegular)
         what = "is not a regular file";
     else if (fault == Fault::TooLarge)
         what = "is larger than 4 MiB";
-    std::fprintf(stderr, "vexa-panel: picture %s %s; its place shows its background colour.\n",
-                 qPrintable(printable(path)), what);
+    warnOnce(QStringLiteral("picture ") + path,
+             QStringLiteral("picture %1 %2; its place shows its background colour.")
+                 .arg(printable(path), QLatin1String(what)));
 }
 
 QImage PictureStore::fromSvg(const QString& name, const QByteArray& svg, double scale) {

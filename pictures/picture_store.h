@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
-#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -65,7 +64,6 @@ private:
     QString m_folder;
     std::optional<QString> m_cacheFolder; // unset: the user's, looked up when first needed
     QHash<QString, QPixmap> m_cache;
-    QSet<QString> m_reported;
     Counts m_counts;
 };
 

@@ -2,6 +2,7 @@
 
 #include "io/printable.h"
 #include "io/regular_file.h"
+#include "io/warn.h"
 #include "sound/alert_chime.h"
 #include "sound/wav_decode.h"
 
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -94,10 +94,9 @@ void SdlPromptPlayer::open() {
 
     const auto goSilent = [this, lookingAgain] {
         if (!lookingAgain)
-            std::fprintf(stderr,
-                         "vexa-panel: no audio device (%s); the panel goes on silently, and looks again "
-                         "when it has something to say.\n",
-                         qPrintable(printable(QString::fromUtf8(SDL_GetError()))));
+            warn(QStringLiteral("no audio device (%1); the panel goes on silently, and looks again when it "
+                                "has something to say.")
+                     .arg(printable(QString::fromUtf8(SDL_GetError()))));
         state_ = State::Silent;
     };
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -112,7 +111,7 @@ void SdlPromptPlayer::open() {
     chime_ = std::make_shared<const std::vector<Uint8>>(alertChime(spec_));
     state_ = State::Open;
     if (lookingAgain)
-        std::fputs("vexa-panel: an audio device is there now; the panel speaks again.\n", stderr);
+        warn(QStringLiteral("an audio device is there now; the panel speaks again."));
     worker_ = std::thread(&SdlPromptPlayer::work, this);
 }
 
@@ -266,8 +265,8 @@ void SdlPromptPlayer::work() {
         if (request.generation == generation_ && device_ == 0) {
             std::lock_guard device(deviceMutex_);
             if (!openDevice())
-                std::fprintf(stderr, "vexa-panel: the audio device cannot be opened again (%s).\n",
-                             qPrintable(printable(QString::fromUtf8(SDL_GetError()))));
+                warn(QStringLiteral("the audio device cannot be opened again (%1).")
+                         .arg(printable(QString::fromUtf8(SDL_GetError()))));
         }
         if (request.generation == generation_ && device_ != 0) {
             std::string why;
@@ -281,11 +280,10 @@ void SdlPromptPlayer::work() {
             }
             const bool fallback = !samples;
             // Each unplayable file is told once, however often it is asked for.
-            if (install(fallback ? chime_ : std::move(samples), request.generation) && fallback &&
-                reported_.insert(request.path).second)
-                std::fprintf(stderr, "vexa-panel: cannot play %s (%s); playing the alert chime instead.\n",
-                             qPrintable(printable(request.path)),
-                             qPrintable(printable(QString::fromStdString(why))));
+            if (install(fallback ? chime_ : std::move(samples), request.generation) && fallback)
+                warnOnce(QStringLiteral("prompt ") + request.path,
+                         QStringLiteral("cannot play %1 (%2); playing the alert chime instead.")
+                             .arg(printable(request.path), printable(QString::fromStdString(why))));
         }
 
         lock.lock();

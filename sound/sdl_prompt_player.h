@@ -12,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,7 +86,6 @@ private:
     bool busy_ = false;
     bool stopping_ = false;
     std::atomic<std::uint64_t> generation_{0};
-    std::set<QString> reported_; // worker thread only
 
     // Shared with the audio callback; touched only under SDL_LockAudioDevice (or before the
     // device starts).

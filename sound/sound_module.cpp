@@ -2,18 +2,18 @@
 
 #include "io/printable.h"
 #include "io/regular_file.h"
+#include "io/warn.h"
 
 #include <QFile>
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <exception>
 
 namespace vexa {
 namespace {
 
-constexpr char kEntry[] = "vexa_sound_open_player_1";
+constexpr char kEntry[] = "vexa_sound_open_player_2";
 
 } // namespace
 
@@ -33,8 +33,8 @@ void SoundModulePlayer::open() {
     m_opened = true;
     // Its messages quote the module's name, and the loader's the names of what it needs.
     const auto goSilent = [](const QString& why) {
-        std::fprintf(stderr, "vexa-panel: cannot load the sound module (%s); the panel goes on silently.\n",
-                     qPrintable(printable(why)));
+        warn(QStringLiteral("cannot load the sound module (%1); the panel goes on silently.")
+                 .arg(printable(why)));
     };
     // The loader opens what it is given and waits on it: a FIFO in the module's place would
     // hold the window's thread for good, a device would be read without end.
@@ -47,7 +47,7 @@ void SoundModulePlayer::open() {
         goSilent(QString::fromLocal8Bit(dlerror()));
         return;
     }
-    const auto entry = reinterpret_cast<decltype(&vexa_sound_open_player_1)>(dlsym(module, kEntry));
+    const auto entry = reinterpret_cast<decltype(&vexa_sound_open_player_2)>(dlsym(module, kEntry));
     if (!entry) {
         dlclose(module);
         goSilent(m_modulePath +
@@ -55,7 +55,7 @@ void SoundModulePlayer::open() {
         return;
     }
     try {
-        m_player.reset(entry());
+        m_player.reset(entry(warningOutput()));
     } catch (const std::exception& e) {
         goSilent(QString::fromLocal8Bit(e.what()));
     }

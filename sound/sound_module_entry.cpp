@@ -4,7 +4,9 @@
 
 #include <memory>
 
-extern "C" __attribute__((visibility("default"))) vexa::PromptPlayer* vexa_sound_open_player_1() {
+extern "C" __attribute__((visibility("default"))) vexa::PromptPlayer*
+vexa_sound_open_player_2(const vexa::WarningOutput& warnings) {
+    vexa::setWarningOutput(warnings);
     auto player = std::make_unique<vexa::SdlPromptPlayer>();
     player->open();
     return player.release();

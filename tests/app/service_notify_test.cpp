@@ -54,7 +54,7 @@ TEST(WatchdogPings, HalfTheIntervalAndABadValueSaidOnce) {
         EXPECT_EQ(pings.everyMs, row.everyMs);
         if (*row.warning) {
             EXPECT_TRUE(pings.warning.contains(QLatin1String(row.warning))) << pings.warning.toStdString();
-            EXPECT_TRUE(pings.warning.startsWith(QLatin1String("vexa-panel: WATCHDOG_USEC")))
+            EXPECT_TRUE(pings.warning.startsWith(QLatin1String("WATCHDOG_USEC")))
                 << pings.warning.toStdString();
         } else {
             EXPECT_TRUE(pings.warning.isEmpty()) << pings.warning.toStdString();
