@@ -41,6 +41,9 @@ void FrmEntravo::PressHotButton(int Index) {
         txtSuiteCode.setText(QStringLiteral("1000"));
 }
 
+// Cancel leaves blnKeyToneArmed and blnConciergeCall as they are, on purpose: a concierge call
+// cancelled before its answer still has the concierge's greeting owed, and the next call that
+// connects plays it (only the answer stage clears the flag).
 void FrmEntravo::cmdCancel_Click() {
     ClearHighlights();
     for (Timer* timer : {&tmrClearStatusAndCode, &tmrDoorOpenMessage, &tmrWelcomeMessage, &tmrResetDirectory,

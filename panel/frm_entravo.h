@@ -9,9 +9,9 @@ class Prompts;
 enum class PanelText;
 enum class PanelPrompt;
 
-// The panel's window and its behaviour. The handlers are grouped by concern, each group in
-// a file of its own: start-up, code entry, the call script and the language (panel/); the
-// directory rows, the directory list and search, the screensaver and clock (screen/).
+// The panel's window and its behaviour. The handlers are grouped by concern, each group in a
+// file of its own here in panel/: start-up, code entry, the call script, the language, the
+// directory rows, the directory list and search, the screensaver and clock.
 // The elements the handlers use, each named once: its kind and its name in the element table.
 #define VEXA_FRM_ENTRAVO_ELEMENTS(X)                                                                         \
     X(PictureBox, picScreensaver)                                                                            \
