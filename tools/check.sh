@@ -16,7 +16,8 @@ if [ "$(id -u)" -eq 0 ]; then
   base_log=$(mktemp)
   setsid bash tools/check-appliance.sh --base-only >"$base_log" 2>&1 &
   base_pid=$!
-  trap 'kill -TERM -- "-$base_pid" 2>/dev/null; rm -f "$base_log"' EXIT
+  # (by then it has usually ended: a kill that finds nothing must not fail the run under set -e)
+  trap 'kill -TERM -- "-$base_pid" 2>/dev/null || true; rm -f "$base_log"' EXIT
 fi
 for preset in dev asan; do
   echo "== $preset"
