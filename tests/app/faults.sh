@@ -7,7 +7,8 @@ set -uo pipefail
 program=$1
 built=$(dirname "$program")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+runs=() # the runs still going: a failure ends them before their folder goes
+trap 'for pid in "${runs[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # A copy of the installed layout: the program, its sound module and prompts beside it, its
@@ -31,14 +32,32 @@ cat >"$work/visit.jsonl" <<'VISIT'
 {"t":5600,"ev":"Timer","el":"tmrRingerTimer"}
 VISIT
 
-# run NAME [env...]: replays the visit offscreen in real time with the real player.
+# run NAME [env...]: replays the visit offscreen in real time with the real player; its exit
+# status is the program's (124 when it hung, 128 + N when signal N ended it).
 run() {
   local name=$1; shift
-  (cd "$work/$name" && env QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy XDG_CACHE_HOME="$work/cache" "$@" \
-    timeout 60 ./vexa-panel --trace --replay "$work/visit.jsonl" >"$work/$name.trace" 2>"$work/$name.err")
-  local status=$?
-  [ $status -eq 0 ] || { cat "$work/$name.err" >&2; fail "$name: exit status $status"; }
-  # What the panel did, without times and without the clock, which follow the wall clock.
+  cd "$work/$name" && exec env QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy XDG_CACHE_HOME="$work/cache" "$@" \
+    timeout 60 ./vexa-panel --trace --replay "$work/visit.jsonl" >"$work/$name.trace" 2>"$work/$name.err"
+}
+
+# finish NAME PID: waits for that run, fails on anything but a clean exit, and keeps what the
+# panel did, without times and without the clock, which follow the wall clock.
+finish() {
+  local name=$1 pid=$2 status
+  wait "$pid"
+  status=$?
+  local kept=() other
+  for other in "${runs[@]}"; do [ "$other" = "$pid" ] || kept+=("$other"); done
+  runs=("${kept[@]}")
+  if [ $status -ne 0 ]; then
+    cat "$work/$name.err" >&2
+    if [ $status -eq 124 ]; then
+      fail "$name: still running after 60 s"
+    elif [ $status -gt 128 ]; then
+      fail "$name: crashed, ended by signal $((status - 128)) ($(kill -l $((status - 128)) 2>/dev/null))"
+    fi
+    fail "$name: exit status $status"
+  fi
   sed -E -e 's/"t":[0-9]+,//' -e "s#$work/$name/##" "$work/$name.trace" | grep -v -e lblSystemTime -e tmrSystemTimer >"$work/$name.did"
 }
 
@@ -66,9 +85,15 @@ fonts=$work/no-fonts.conf
 printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s/fc-cache</cachedir></fontconfig>\n' "$work" >"$fonts"
 
 run sound &
+sound=$!
 run files &
+files=$!
 run nothing SDL_AUDIODRIVER=no-such-driver FONTCONFIG_FILE="$fonts" &
-wait
+nothing=$!
+runs=("$sound" "$files" "$nothing")
+finish sound $sound
+finish files $files
+finish nothing $nothing
 
 for name in files nothing; do
   diff -u "$work/sound.did" "$work/$name.did" >&2 || fail "$name: the visit went differently"
