@@ -239,66 +239,74 @@ TEST_F(Replay, AMaskedKeyIsPlayedOnlyWhileItsFamilyIsMasked) {
 }
 
 // A replay stops at the first input its element cannot take, or that a visitor's finger could
-// not have given at that moment: the same rule as for a touch.
-TEST_F(Replay, AnInputTheWindowCannotTakeStopsTheReplay) {
-    constexpr auto english = R"x({"t":1,"in":"Click","el":"cmdStopScreenSaver(0)"})x";
-    const struct {
-        const char* name;
-        std::vector<const char*> lines; // after the Load line; the last one is refused
-        const char* error;
-    } cases[] = {
-        {"an unknown element",
-         {R"x({"t":5,"in":"Click","el":"cmdNowhere(3)"})x"},
-         "no element \"cmdNowhere(3)\""},
-        {"text into a button",
-         {english, R"x({"t":5,"in":"Text","el":"cmdStar","v":"12"})x"},
-         "cmdStar takes no Text input"},
-        {"a value off the bar",
-         {english, R"x({"t":5,"in":"Value","el":"VScroll1","v":-9000})x"},
-         "VScroll1 takes no Value input"},
-        {"focus on a label",
-         {english, R"x({"t":5,"in":"Focus","el":"lblStatus"})x"},
-         "lblStatus takes no Focus input"},
-        {"the concierge under the welcome screen",
-         {R"x({"t":5,"in":"Click","el":"cmdHotButton(0)"})x"},
-         "cmdHotButton(0) is hidden or covered"},
-        {"a key under the welcome screen",
-         {R"x({"t":5,"in":"Click","el":"cmdKeypad(1)"})x"},
-         "cmdKeypad(1) is hidden or covered"},
-        {"the language button under the letter pane",
-         {english, R"x({"t":2,"in":"Click","el":"cmdSearchByName"})x",
-          R"x({"t":5,"in":"Click","el":"cmdToggleLanguage"})x"},
-         "cmdToggleLanguage is hidden or covered"},
-        {"a Call button a letter search hid",
-         {english, R"x({"t":2,"in":"Click","el":"cmdSearchByName"})x",
-          R"x({"t":3,"in":"Click","el":"cmdSearchAlpha(5)"})x",
-          R"x({"t":5,"in":"Click","el":"cmdCall(4)"})x"},
-         "cmdCall(4) is hidden or covered"},
-        {"a masked touch on a family that never masks",
-         {english, R"x({"t":5,"in":"Click","el":"cmdCall(*)"})x"},
-         "cmdCall(*) hides which member was touched, but cmdCall is not masked now"},
-        {"a masked key outside an access code",
-         {english, R"x({"t":5,"in":"Click","el":"cmdKeypad(*)"})x"},
-         "cmdKeypad(*) hides which member was touched"},
-        {"text into the covered code box",
-         {R"x({"t":5,"in":"Text","el":"txtSuiteCode","v":"1301"})x"},
-         "txtSuiteCode is hidden or covered"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp(); // a fresh panel behind its welcome screen
-        QByteArray file("{\"t\":0,\"ev\":\"Load\",\"el\":\"frmEntravo\"}\n");
-        for (const char* line : c.lines)
-            file += QByteArray(line) + '\n';
-        QString error;
-        const auto recording = read(file, error);
-        ASSERT_TRUE(recording) << error.toStdString();
-        EXPECT_FALSE(replayFast(panel(), clock, *recording, error));
-        const QString want =
-            QStringLiteral("line %1: %2").arg(c.lines.size() + 1).arg(QLatin1String(c.error));
-        EXPECT_TRUE(error.startsWith(want)) << error.toStdString() << "\nwanted: " << want.toStdString();
-    }
+// not have given at that moment: the same rule as for a touch. Each case on a fresh panel behind
+// its welcome screen, its clock at 0.
+struct RefusedCase {
+    const char* name;
+    std::vector<const char*> lines; // after the Load line; the last one is refused
+    const char* error;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+constexpr auto english = R"x({"t":1,"in":"Click","el":"cmdStopScreenSaver(0)"})x";
+
+const RefusedCase refusedCases[] = {
+    {"UnknownElement", {R"x({"t":5,"in":"Click","el":"cmdNowhere(3)"})x"}, "no element \"cmdNowhere(3)\""},
+    {"TextIntoAButton",
+     {english, R"x({"t":5,"in":"Text","el":"cmdStar","v":"12"})x"},
+     "cmdStar takes no Text input"},
+    {"ValueOffTheBar",
+     {english, R"x({"t":5,"in":"Value","el":"VScroll1","v":-9000})x"},
+     "VScroll1 takes no Value input"},
+    {"FocusOnALabel",
+     {english, R"x({"t":5,"in":"Focus","el":"lblStatus"})x"},
+     "lblStatus takes no Focus input"},
+    {"ConciergeUnderTheWelcomeScreen",
+     {R"x({"t":5,"in":"Click","el":"cmdHotButton(0)"})x"},
+     "cmdHotButton(0) is hidden or covered"},
+    {"KeyUnderTheWelcomeScreen",
+     {R"x({"t":5,"in":"Click","el":"cmdKeypad(1)"})x"},
+     "cmdKeypad(1) is hidden or covered"},
+    {"LanguageButtonUnderTheLetterPane",
+     {english, R"x({"t":2,"in":"Click","el":"cmdSearchByName"})x",
+      R"x({"t":5,"in":"Click","el":"cmdToggleLanguage"})x"},
+     "cmdToggleLanguage is hidden or covered"},
+    {"CallButtonALetterSearchHid",
+     {english, R"x({"t":2,"in":"Click","el":"cmdSearchByName"})x",
+      R"x({"t":3,"in":"Click","el":"cmdSearchAlpha(5)"})x", R"x({"t":5,"in":"Click","el":"cmdCall(4)"})x"},
+     "cmdCall(4) is hidden or covered"},
+    {"MaskedTouchOnAFamilyThatNeverMasks",
+     {english, R"x({"t":5,"in":"Click","el":"cmdCall(*)"})x"},
+     "cmdCall(*) hides which member was touched, but cmdCall is not masked now"},
+    {"MaskedKeyOutsideAnAccessCode",
+     {english, R"x({"t":5,"in":"Click","el":"cmdKeypad(*)"})x"},
+     "cmdKeypad(*) hides which member was touched"},
+    {"TextIntoTheCoveredCodeBox",
+     {R"x({"t":5,"in":"Text","el":"txtSuiteCode","v":"1301"})x"},
+     "txtSuiteCode is hidden or covered"},
+};
+
+class RefusedInput : public Replay, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedInput, StopsTheReplayAtItsLine) {
+    const RefusedCase& c = GetParam();
+    ASSERT_EQ(clock.now(), 0);
+    QByteArray file("{\"t\":0,\"ev\":\"Load\",\"el\":\"frmEntravo\"}\n");
+    for (const char* line : c.lines)
+        file += QByteArray(line) + '\n';
+    QString error;
+    const auto recording = read(file, error);
+    ASSERT_TRUE(recording) << error.toStdString();
+    EXPECT_FALSE(replayFast(panel(), clock, *recording, error));
+    const QString want = QStringLiteral("line %1: %2").arg(c.lines.size() + 1).arg(QLatin1String(c.error));
+    EXPECT_TRUE(error.startsWith(want)) << error.toStdString() << "\nwanted: " << want.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, RefusedInput, ::testing::ValuesIn(refusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vexa::testing
