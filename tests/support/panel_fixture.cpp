@@ -8,7 +8,7 @@ namespace vexa::testing {
 void PanelTest::SetUp() {
     m_harness = std::make_unique<PanelHarness>(HarnessSetup{
         .player = player,
-        .clock = &clock,
+        .clock = panelClock ? panelClock : &clock,
         .programDir = programDir,
         .traceSink =
             [this](const QByteArray& line) { lines.push_back(QJsonDocument::fromJson(line).object()); },

@@ -57,7 +57,8 @@ protected:
     RecordingPlayer player;
     std::vector<QJsonObject> lines;
     QString programDir = QStringLiteral("/opt/vexa");
-    double panelScale = 1.0; // set in a derived fixture's constructor to draw the panel larger
+    double panelScale = 1.0;     // set in a derived fixture's constructor to draw the panel larger
+    Clock* panelClock = nullptr; // likewise, to run the panel on another clock than `clock`
 
 private:
     std::unique_ptr<PanelHarness> m_harness;
