@@ -335,7 +335,7 @@ TEST_P(TextInTheBox, EvaluatedByTheRules) {
     press(t.keysFirst);
     const std::size_t from = mark();
     if (t.input == Input::Typed)
-        typeAnyText(t.text);
+        type(t.text);
     else
         paste(t.text);
     EXPECT_EQ(storyWithoutTimes(from), t.heard);

@@ -1,4 +1,4 @@
-// A visitor at the panel: keys pressed by name, text typed or pasted into the code box, and
+// A visitor at the panel: keys pressed by name, text pasted into the code box, and
 // time told in seconds from start-up. Shared by the panel logic tests.
 #pragma once
 
@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QTest>
 
 namespace vexa::testing {
@@ -46,20 +45,6 @@ protected:
         const double now = static_cast<double>(clock.now()) / 1000;
         ASSERT_GE(seconds, now);
         wait(seconds - now);
-    }
-
-    // Each character as its own key press carrying that text, as an input method would
-    // deliver it: works for any character, not only those on a Latin keyboard.
-    void typeAnyText(const QString& text) {
-        QWidget* box = f().txtSuiteCode.widget();
-        box->setFocus();
-        for (const uint codePoint : text.toUcs4()) {
-            const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&codePoint), 1);
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
-            QApplication::sendEvent(box, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);
-            QApplication::sendEvent(box, &release);
-        }
     }
 
     // Pastes the text into the code box at the cursor with Ctrl+V.
