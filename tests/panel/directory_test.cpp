@@ -1,11 +1,11 @@
 // The directory as a visitor uses it: the whole list, the letter search and its timed reset,
 // the highlight, the Call buttons and the scroll bar, all touched through the window.
 #include "panel_fixture.h"
+#include "scroll_bar_parts.h"
 
 #include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWindow>
 
@@ -328,30 +328,12 @@ class Scrolling : public Directory {
 protected:
     QScrollBar* bar() { return static_cast<QScrollBar*>(f().VScroll1.widget()); }
 
-    // Where a piece of the scroll bar (arrow, track, thumb) is drawn, in the window.
-    QPoint at(QStyle::SubControl control) {
-        QScrollBar* b = bar();
-        QStyleOptionSlider opt;
-        opt.initFrom(b);
-        opt.subControls = QStyle::SC_All;
-        opt.orientation = Qt::Vertical;
-        opt.minimum = b->minimum();
-        opt.maximum = b->maximum();
-        opt.sliderPosition = b->sliderPosition();
-        opt.sliderValue = b->value();
-        opt.singleStep = b->singleStep();
-        opt.pageStep = b->pageStep();
-        opt.upsideDown = b->invertedAppearance();
-        const QRect r = b->style()->subControlRect(QStyle::CC_ScrollBar, &opt, control, b);
-        return b->mapTo(window(), r.center());
-    }
-
     void click(Gesture gesture) {
         static constexpr QStyle::SubControl controls[] = {
             QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubPage,
             QStyle::SC_ScrollBarAddPage};
         QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {},
-                          at(controls[static_cast<int>(gesture)]));
+                          scrollBarPart(bar(), controls[static_cast<int>(gesture)], window()));
     }
 
     // The bar's value, the frame's Top and where its widget is drawn must all agree.
@@ -408,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Scrolling, ThumbMovesTheRowsOnlyWhenLetGo) {
     begin();
     QWindow* w = window()->windowHandle();
-    const QPoint grab = at(QStyle::SC_ScrollBarSlider);
+    const QPoint grab = scrollBarPart(bar(), QStyle::SC_ScrollBarSlider, window());
     const QPoint beyond = bar()->mapTo(window(), QPoint(bar()->width() / 2, bar()->height() + 100));
     QTest::mousePress(w, Qt::LeftButton, {}, grab);
     QTest::mouseMove(w, grab + QPoint(0, 40));
@@ -418,7 +400,7 @@ TEST_F(Scrolling, ThumbMovesTheRowsOnlyWhenLetGo) {
     expectRowsAt(-2500);
 
     // Some way back up: between the ends, the rows exactly where the bar says.
-    const QPoint thumb = at(QStyle::SC_ScrollBarSlider);
+    const QPoint thumb = scrollBarPart(bar(), QStyle::SC_ScrollBarSlider, window());
     QTest::mousePress(w, Qt::LeftButton, {}, thumb);
     QTest::mouseMove(w, thumb - QPoint(0, 60));
     expectRowsAt(-2500);

@@ -3,6 +3,7 @@
 // element, a second finger or a finger that slides off presses nothing.
 #include "form/replay_input.h"
 #include "panel_fixture.h"
+#include "scroll_bar_parts.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QPointingDevice>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -118,29 +118,12 @@ TEST_P(TapIsAClick, SameTraceLineForLine) {
 INSTANTIATE_TEST_SUITE_P(Elements, TapIsAClick, ::testing::ValuesIn(tapCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The thumb's middle, in window coordinates.
-QPoint thumbOf(const QScrollBar* bar, QWidget* window) {
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.subControls = QStyle::SC_All;
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    const QRect thumb =
-        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
-    return bar->mapTo(window, thumb.center());
-}
-
 TEST_F(Touch, DraggingTheScrollBarIsOneValueAsWithTheMouse) {
     Clicked clicked;
     begin();
     clicked.harness.begin();
     const auto* bar = static_cast<const QScrollBar*>(f().VScroll1.widget());
-    const QPoint from = thumbOf(bar, window());
+    const QPoint from = scrollBarPart(bar, QStyle::SC_ScrollBarSlider, window());
     const QPoint to = from + QPoint(0, bar->height() / 3);
     const std::size_t mine = mark();
     const std::size_t theirs = clicked.lines.size();
