@@ -1,45 +1,25 @@
 // The two languages: the screensaver's choice, the language button, and what a switch leaves
 // alone. Texts exactly as the panel must show them.
+#include "language_look.h"
 #include "visitor.h"
 
 namespace vexa::testing {
 namespace {
 
-struct LanguageTexts {
-    QString toggle;
-    QString searchByName;
-    QString listAll;
-    QString cancel;
-    QString idle;
-    QString call;
-    float callPoints;
-    bool callBold;
-    bool englishInstructions;
-};
-
-const LanguageTexts englishTexts{"Français", "Search by Name", "List All", "Cancel", "Idle", "Call", 10, true,
-                                 true};
-const LanguageTexts frenchTexts{
-    "English", "Recherche par nom de famille", "Affichez tout", "Annuler", "En Attente", "Appelez", 8, false,
-    false};
+// Written out here rather than taken from the panel's texts table, which they check.
+const LanguageLook englishLook{"Français", "Search by Name", "List All", "Cancel", "Call", 10, true, true};
+const LanguageLook frenchLook{
+    "English", "Recherche par nom de famille", "Affichez tout", "Annuler", "Appelez", 8, false, false};
 
 class Language : public Visitor {
 protected:
-    void expectTexts(const LanguageTexts& t) {
-        EXPECT_EQ(f().cmdToggleLanguage.caption(), t.toggle);
-        EXPECT_EQ(f().cmdSearchByName.caption(), t.searchByName);
-        EXPECT_EQ(f().cmdListAll.caption(), t.listAll);
-        EXPECT_EQ(f().cmdCancel.caption(), t.cancel);
-        EXPECT_EQ(f().lblStatus.caption(), t.idle);
-        EXPECT_EQ(f().picInstructionsDefault.visible(), t.englishInstructions);
-        EXPECT_EQ(f().picInstructionsDefaultFrench.visible(), !t.englishInstructions);
-        // All twelve, shown or not.
-        for (int r = 0; r <= 11; ++r) {
-            SCOPED_TRACE(r);
-            EXPECT_EQ(f().cmdCall(r).caption(), t.call);
-            EXPECT_EQ(f().cmdCall(r).fontSize(), t.callPoints);
-            EXPECT_EQ(f().cmdCall(r).fontBold(), t.callBold);
-        }
+    // Every Call button, shown or not, the status line idle in that language, and only that
+    // language's code instructions.
+    void expectLook(const LanguageLook& look) {
+        for (int r = 0; r <= 11; ++r)
+            EXPECT_EQ(languageLookOf(f(), r), look) << "with cmdCall(" << r << ")";
+        EXPECT_EQ(f().lblStatus.caption(), look.englishInstructions ? "Idle" : "En Attente");
+        EXPECT_NE(f().picInstructionsDefaultFrench.visible(), look.englishInstructions);
     }
 };
 
@@ -47,7 +27,7 @@ protected:
 struct Choice {
     const char* name;
     int button;
-    const LanguageTexts* texts;
+    const LanguageLook* look;
     QString greeting;
 };
 
@@ -57,8 +37,8 @@ void PrintTo(const Choice& row, std::ostream* os) {
 }
 
 const Choice choices[] = {
-    {"English", 0, &englishTexts, "\\en-stopSS.wav"},
-    {"Francais", 1, &frenchTexts, "\\fr-stopSS.wav"},
+    {"English", 0, &englishLook, "\\en-stopSS.wav"},
+    {"Francais", 1, &frenchLook, "\\fr-stopSS.wav"},
 };
 
 class ScreensaverChoice : public Language, public ::testing::WithParamInterface<Choice> {};
@@ -69,9 +49,9 @@ TEST_P(ScreensaverChoice, SetsTheLanguageAndGreets) {
     const std::size_t from = mark();
     touch(f().cmdStopScreenSaver(c.button));
     EXPECT_FALSE(f().picScreensaver.visible());
-    EXPECT_EQ(f().blnEnglish, c.texts == &englishTexts);
+    EXPECT_EQ(f().blnEnglish, c.look == &englishLook);
     EXPECT_TRUE(f().fraInstructions.visible());
-    expectTexts(*c.texts);
+    expectLook(*c.look);
     EXPECT_EQ(player.played, std::vector<QString>{programDir + "/" + c.greeting.mid(1)});
     // The greeting starts once the texts are written.
     EXPECT_EQ(story(from).last(), "0 prompt " + c.greeting);
@@ -96,7 +76,7 @@ TEST_F(Language, ButtonSwitchesBackAndForth) {
 
     touch(f().cmdToggleLanguage);
     EXPECT_FALSE(f().blnEnglish);
-    expectTexts(frenchTexts);
+    expectLook(frenchLook);
     EXPECT_EQ(f().txtSuiteCode.text(), "**");
     EXPECT_EQ(f().varDialedCode, "**");
     EXPECT_TRUE(f().blnStarMode);
@@ -106,7 +86,7 @@ TEST_F(Language, ButtonSwitchesBackAndForth) {
 
     touch(f().cmdToggleLanguage);
     EXPECT_TRUE(f().blnEnglish);
-    expectTexts(englishTexts);
+    expectLook(englishLook);
     EXPECT_EQ(player.played.size(), played);
 }
 

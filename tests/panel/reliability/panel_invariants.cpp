@@ -23,26 +23,6 @@ QString codePoints(const QString& text) {
     return QString::number(text.toUcs4().size());
 }
 
-LanguageLook lookOf(bool english) {
-    const CallButtonLook call = callButtonLook(english);
-    return {.toggle = panelText(PanelText::OtherLanguage, english),
-            .searchByName = panelText(PanelText::SearchByName, english),
-            .listAll = panelText(PanelText::ListAll, english),
-            .cancel = panelText(PanelText::Cancel, english),
-            .call = call.caption,
-            .callPoints = call.points,
-            .callBold = call.bold,
-            .englishInstructions = english};
-}
-
-QString describe(const LanguageLook& look) {
-    return QStringLiteral("{%1 | %2 | %3 | %4 | %5 %6pt%7 | %8 instructions}")
-        .arg(look.toggle, look.searchByName, look.listAll, look.cancel, look.call)
-        .arg(look.callPoints)
-        .arg(look.callBold ? QStringLiteral(" bold") : QString())
-        .arg(look.englishInstructions ? QStringLiteral("English") : QStringLiteral("French"));
-}
-
 // The rows a letter search for `letter` shows: the matching entries in index order.
 QStringList matches(QChar letter) {
     QStringList out;
@@ -290,30 +270,22 @@ void PanelInvariants::checkScreensaverAndLanguage(QStringList& out) {
                 out << QStringLiteral("%1 counts behind the screensaver").arg(t->name());
         if (!(look == m_design))
             out << QStringLiteral("behind the screensaver the buttons read %1, not as designed %2")
-                       .arg(describe(look), describe(m_design));
+                       .arg(testing::describe(look), testing::describe(m_design));
         return;
     }
     m_screensaverGone = true;
-    const LanguageLook expected = lookOf(f.blnEnglish);
+    const LanguageLook expected = testing::languageLook(f.blnEnglish);
     if (!(look == expected))
         out << QStringLiteral("in %1 the buttons read %2, not %3")
-                   .arg(f.blnEnglish ? QStringLiteral("English") : QStringLiteral("French"), describe(look),
-                        describe(expected));
+                   .arg(f.blnEnglish ? QStringLiteral("English") : QStringLiteral("French"),
+                        testing::describe(look), testing::describe(expected));
 }
 
 LanguageLook PanelInvariants::lookNow(QStringList& out) const {
-    FrmEntravo& f = m_rig.frm();
-    LanguageLook look{.toggle = f.cmdToggleLanguage.caption(),
-                      .searchByName = f.cmdSearchByName.caption(),
-                      .listAll = f.cmdListAll.caption(),
-                      .cancel = f.cmdCancel.caption(),
-                      .call = f.cmdCall(0).caption(),
-                      .callPoints = f.cmdCall(0).fontSize(),
-                      .callBold = f.cmdCall(0).fontBold(),
-                      .englishInstructions = f.picInstructionsDefault.visible()};
+    const FrmEntravo& f = m_rig.frm();
+    const LanguageLook look = testing::languageLookOf(f);
     for (int r = 1; r < 12; ++r)
-        if (f.cmdCall(r).caption() != look.call || f.cmdCall(r).fontSize() != look.callPoints ||
-            f.cmdCall(r).fontBold() != look.callBold)
+        if (testing::languageLookOf(f, r) != look)
             out << QStringLiteral("cmdCall(%1) does not read like cmdCall(0)").arg(r);
     return look;
 }

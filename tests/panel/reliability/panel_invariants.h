@@ -2,6 +2,7 @@
 // agrees with itself, with the panel's texts and directory, and with the timers' rules.
 #pragma once
 
+#include "language_look.h"
 #include "panel_harness.h"
 #include "trace_keeper.h"
 
@@ -10,16 +11,8 @@
 
 namespace vexa::reliability {
 
+using vexa::testing::LanguageLook;
 using vexa::testing::PanelHarness;
-
-// How the language shows on the buttons that the language rewrite relabels.
-struct LanguageLook {
-    QString toggle, searchByName, listAll, cancel, call;
-    float callPoints = 0;
-    bool callBold = false;
-    bool englishInstructions = false;
-    bool operator==(const LanguageLook&) const = default;
-};
 
 // The input an element must have written after a touch on a pixel where it shows, or after a
 // press without a point (the steel keypad, a screen reader) while some part of it shows; or,
