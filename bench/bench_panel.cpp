@@ -1,6 +1,8 @@
 #include "bench_panel.h"
 
 #include <QLocale>
+#include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +16,11 @@ void prepareEnvironment() {
         if (qEnvironmentVariableIsEmpty(name))
             qputenv(name, value);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void click(testing::PanelHarness& panel, const QString& element) {
+    QTest::mouseClick(panel.window()->windowHandle(), Qt::LeftButton, {},
+                      panel.centreOf(panel.form().element(element)));
 }
 
 testing::HarnessSetup programSetup(Clock& clock, PromptPlayer& player, Trace::Sink traceSink) {

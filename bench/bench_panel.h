@@ -25,6 +25,12 @@ void prepareEnvironment();
 // caller's clock and player, no trace unless a sink is given.
 testing::HarnessSetup programSetup(Clock& clock, PromptPlayer& player, Trace::Sink traceSink = {});
 
+// A mouse click at the middle of the element's place, through the window. The timed touches are
+// clicks: QTest's touch-screen driver sleeps a millisecond before each event it sends, which a
+// latency figure would count, and a tap reaches the panel as this same press and release (the
+// touch tests check it line for line).
+void click(testing::PanelHarness& panel, const QString& element);
+
 // The value below which `fraction` of `samples` lie (nearest rank); sorts `samples`.
 double percentile(std::vector<double>& samples, double fraction);
 

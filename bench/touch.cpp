@@ -1,15 +1,14 @@
 // Touch latency and touch-to-sound, in process, on the whole panel (offscreen).
 //
 // TouchToRepaint: a visitor at the keypad who never completes a code (three digits, then
-// Cancel, all keys in turn), on a ManualClock so that nothing but the touches runs. Each touch
-// is a real click through the window. Two moments are taken: the end of the handler (a slot
-// connected to the button's `clicked` after the panel's own, so it runs right after the panel's
-// handler returns), and the end of the repaint the touch asked for (the click's own pass of the
-// event loop delivers the window's posted UpdateRequest, which paints the dirty widgets and
-// flushes the backing store; any UpdateRequest still pending is then sent directly). Qt repaints
-// the button itself at once on press and on release, before the handler; what the handler
-// changed is painted in that last pass. Paint events are counted, in all and after the handler,
-// to show that the second moment does include the handler's repaint.
+// Cancel, all keys in turn), on a ManualClock so that nothing but the touches runs. Each timed
+// touch is a real click through the window (see click()). Two moments are taken: the end of the handler (a
+// slot connected to the button's `clicked` after the panel's own, so it runs right after the panel's handler
+// returns), and the end of the repaint the touch asked for (the click's own pass of the event loop delivers
+// the window's posted UpdateRequest, which paints the dirty widgets and flushes the backing store; any
+// UpdateRequest still pending is then sent directly). Qt repaints the button itself at once on press and on
+// release, before the handler; what the handler changed is painted in that last pass. Paint events are
+// counted, in all and after the handler, to show that the second moment does include the handler's repaint.
 //
 // TouchToSound: the SDL player on SDL's dummy driver, whose device thread takes a block every
 // device period as a sound card would. From the click on a digit key (key tone armed) to the
@@ -107,7 +106,7 @@ void TouchToRepaint(benchmark::State& state) {
         handlerEnd = {};
         const double cpuBefore = threadCpuMs();
         const Instant touched = now();
-        panel.touch(element);
+        click(panel, element);
         QCoreApplication::sendPostedEvents(panel.window(), QEvent::UpdateRequest);
         const Instant repainted = now();
         cpuToRepaint.push_back(threadCpuMs() - cpuBefore);
@@ -175,7 +174,7 @@ void TouchToSound(benchmark::State& state) {
     const auto touchAndListen = [&](const QString& element) -> std::optional<double> {
         firstBlock.expect();
         const Instant touched = now();
-        panel.touch(element);
+        click(panel, element);
         const std::optional<Instant> heard = firstBlock.wait();
         return heard ? std::optional(millisBetween(touched, *heard)) : std::nullopt;
     };

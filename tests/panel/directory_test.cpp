@@ -328,12 +328,11 @@ class Scrolling : public Directory {
 protected:
     QScrollBar* bar() { return static_cast<QScrollBar*>(f().VScroll1.widget()); }
 
-    void click(Gesture gesture) {
+    void touchBar(Gesture gesture) {
         static constexpr QStyle::SubControl controls[] = {
             QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubPage,
             QStyle::SC_ScrollBarAddPage};
-        QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {},
-                          scrollBarPart(bar(), controls[static_cast<int>(gesture)], window()));
+        harness().touchAt(scrollBarPart(bar(), controls[static_cast<int>(gesture)], window()));
     }
 
     // The bar's value, the frame's Top and where its widget is drawn must all agree.
@@ -355,12 +354,12 @@ void PrintTo(const ScrollCase& c, std::ostream* os) {
 
 class ScrollGesture : public Scrolling, public ::testing::WithParamInterface<ScrollCase> {};
 
-// Clicks on the arrows (100 twips) and in the track (2000 twips); the rows follow the bar and
+// Touches on the arrows (100 twips) and in the track (2000 twips); the rows follow the bar and
 // never leave 0 to -2500, not even for a moment.
 TEST_P(ScrollGesture, MovesTheRowsWithTheBar) {
     begin();
     for (const Gesture g : GetParam().gestures)
-        click(g);
+        touchBar(g);
     expectRowsAt(GetParam().value);
     // Every value the bar took from the visitor, and every Top the frame was given.
     for (const QJsonObject& line : lines) {
@@ -431,7 +430,7 @@ TEST_P(SearchScroll, LeavesTheFrameWhereTheSearchPutIt) {
     expectRowsAt(0);
     const int rowY = f().lblName(0).widget()->mapTo(window(), QPoint()).y();
     for (int i = 0; i < c.downArrows; ++i)
-        click(DownArrow);
+        touchBar(DownArrow);
 
     const std::size_t from = mark();
     search('A');
@@ -451,7 +450,7 @@ TEST_P(SearchScroll, LeavesTheFrameWhereTheSearchPutIt) {
     EXPECT_EQ(f().VScroll1.value(), 0);
     EXPECT_EQ(f().fraDirectory.top(), c.topAfterSearch);
 
-    click(DownArrow);
+    touchBar(DownArrow);
     expectRowsAt(-100);
 }
 
@@ -465,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(Bar, SearchScroll,
 // Without a search, List All and a call's reset keep the visitor's scroll position.
 TEST_F(Scrolling, ListAllAndTheCallsResetKeepTheScrollPosition) {
     begin();
-    click(TrackBelow);
+    touchBar(TrackBelow);
     expectRowsAt(-2000);
     touch(f().cmdListAll);
     expectRowsAt(-2000);

@@ -21,21 +21,13 @@ namespace vexa::testing {
 namespace {
 
 QPointingDevice* touchScreen() {
-    static QPointingDevice* device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
-    return device;
+    return PanelHarness::touchScreen();
 }
 
 class Touch : public PanelTest {
 protected:
     QWindow* screen() { return window()->windowHandle(); }
     QPoint at(const Element& element) { return harness().centreOf(element); }
-
-    void tap(QPoint point) {
-        QTest::touchEvent(screen(), touchScreen()).press(0, point, screen());
-        QTest::touchEvent(screen(), touchScreen()).release(0, point, screen());
-        QApplication::processEvents();
-    }
-    void tap(const Element& element) { tap(at(element)); }
 
     // The visitor's inputs since `from`, as the trace writes them, without the time.
     QStringList inputsSince(std::size_t from) const {
@@ -58,6 +50,12 @@ struct Clicked {
         .player = player,
         .traceSink = [this](const QByteArray& line) { lines.push_back(QString::fromUtf8(line)); },
     }};
+
+    // A mouse click at the element's middle.
+    void click(const QString& name) {
+        QTest::mouseClick(harness.window()->windowHandle(), Qt::LeftButton, {},
+                          harness.centreOf(harness.form().element(name)));
+    }
 
     QStringList linesSince(std::size_t from) const {
         QStringList out;
@@ -108,8 +106,8 @@ TEST_P(TapIsAClick, SameTraceLineForLine) {
     const std::size_t from = mark();
     const std::size_t clickedFrom = clicked.lines.size();
 
-    tap(panel().form().element(name));
-    clicked.harness.touch(name);
+    touch(name);
+    clicked.click(name);
 
     EXPECT_EQ(inputsSince(from), QStringList{click(name)});
     EXPECT_EQ(traceSince(from), clicked.linesSince(clickedFrom));
@@ -172,7 +170,7 @@ TEST_F(Touch, ATapOnACoveredElementDoesNothing) {
                 continue;
             SCOPED_TRACE(std::string(cover) + ": " + e->name().toStdString());
             const std::size_t from = mark();
-            tap(*e);
+            touch(*e);
             // Nothing, or the touch of the label that lies on top there, as a click would give.
             const QStringList onTop =
                 hit && hit->kind() == Kind::Label ? QStringList{click(hit->name())} : QStringList{};
@@ -318,7 +316,7 @@ TEST_P(RowsScrolled, ATouchCountsWhereItLands) {
         for (const int y : ys) {
             SCOPED_TRACE(y);
             const std::size_t from = mark();
-            tap(QPoint(x, y));
+            harness().touchAt(QPoint(x, y));
             const bool reached = inputsSince(from).contains(click(e->name()));
             EXPECT_EQ(reached, shows());
         }

@@ -33,8 +33,8 @@ protected:
     QWidget* window() { return m_harness->window(); }
     PanelHarness& harness() { return *m_harness; }
 
-    // A real mouse click at the middle of the element's place in the window: it lands on
-    // whatever is drawn on top there, exactly as a visitor's touch would.
+    // A finger on the touch screen at the middle of the element's place in the window: it lands
+    // on whatever is drawn on top there, exactly as a visitor's touch would.
     void touch(const Element& element);
     void touch(const QString& elementName);
     // Types text into the code box as a keyboard would (focus, then the keys).

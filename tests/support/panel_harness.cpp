@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <stdexcept>
 
 namespace vexa::testing {
@@ -50,7 +51,15 @@ void PanelHarness::touch(const QString& elementName) {
 }
 
 void PanelHarness::touchAt(QPoint point) {
-    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, point);
+    QWindow* screen = window()->windowHandle();
+    QTest::touchEvent(screen, touchScreen()).press(0, point, screen);
+    QTest::touchEvent(screen, touchScreen()).release(0, point, screen);
+    QApplication::processEvents();
+}
+
+QPointingDevice* PanelHarness::touchScreen() {
+    static QPointingDevice* device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    return device;
 }
 
 void PanelHarness::begin(bool english) {

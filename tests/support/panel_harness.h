@@ -6,6 +6,7 @@
 #include "trace/trace.h"
 
 #include <QPoint>
+#include <QPointingDevice>
 #include <QString>
 #include <memory>
 
@@ -27,7 +28,7 @@ struct HarnessSetup {
 
 // The whole panel as the program builds it, started (Load run, window shown and active), on a
 // clock the caller chooses, and touched through its window exactly as a visitor's finger
-// would: a real mouse click lands on whatever is drawn on top at its point.
+// would: a touch lands on whatever is drawn on top at its point.
 class PanelHarness {
 public:
     explicit PanelHarness(const HarnessSetup& setup);
@@ -42,11 +43,13 @@ public:
 
     // The middle of the element's place in the window, covered, hidden or not.
     QPoint centreOf(const Element& element);
-    // A click at the middle of the element's place, delivered as QTest delivers it: press and
-    // release through the window, then one pass of the event loop.
+    // A finger put down and lifted at the middle of the element's place, through the touch
+    // screen as the kiosk's compositor delivers it, then one pass of the event loop.
     void touch(const Element& element) { touchAt(centreOf(element)); }
     void touch(const QString& elementName);
     void touchAt(QPoint point);
+    // The one touch screen the tests' fingers come from.
+    static QPointingDevice* touchScreen();
     // The welcome screen's "English" (or "Français").
     void begin(bool english = true);
     // True when a touch at the element's middle would reach it.

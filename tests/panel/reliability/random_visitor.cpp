@@ -72,11 +72,6 @@ Qt::Key keyFor(uint c) {
     }
 }
 
-QPointingDevice* touchScreen() {
-    static QPointingDevice* device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
-    return device;
-}
-
 bool takesPresses(const Element& element) {
     return element.kind() == Kind::CommandButton ||
            (element.kind() == Kind::Label && element.hasHandler(Event::Click));
@@ -163,10 +158,7 @@ QString RandomVisitor::touchAt(QPoint point, const QString& aim) {
     const Element* under = elementUnder(m_rig, point);
     if (under && takesPresses(*under))
         m_due = InputDue{.element = under->tracedName()};
-    QWindow* window = m_rig.window()->windowHandle();
-    QTest::touchEvent(window, touchScreen()).press(0, point, window);
-    QTest::touchEvent(window, touchScreen()).release(0, point, window);
-    QApplication::processEvents();
+    m_rig.touchAt(point);
     return QStringLiteral("touch (%1, %2), aimed at %3, landed on %4")
         .arg(point.x())
         .arg(point.y())
