@@ -20,7 +20,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace vexa {
+namespace vexa::testing {
 namespace {
 
 TEST(WatchdogPings, HalfTheIntervalAndABadValueSaidOnce) {
@@ -330,4 +330,4 @@ TEST_F(PanelUnderSystemd, AHostileSocketNameIsShownEscapedInOneLine) {
 }
 
 } // namespace
-} // namespace vexa
+} // namespace vexa::testing

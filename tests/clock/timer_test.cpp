@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vexa {
+namespace vexa::testing {
 namespace {
 
 class TimerRules : public ::testing::Test {
@@ -128,4 +128,4 @@ TEST(QtClockTime, ALateCallbackSeesItsOwnDeadlineSoChainsDoNotAddUpLateness) {
 }
 
 } // namespace
-} // namespace vexa
+} // namespace vexa::testing

@@ -17,7 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace vexa {
+namespace vexa::testing {
 namespace {
 
 class FormTest : public ::testing::Test {
@@ -256,4 +256,4 @@ TEST_F(FormTest, AnElementBoundAsAnotherKindIsRefusedByName) {
 }
 
 } // namespace
-} // namespace vexa
+} // namespace vexa::testing

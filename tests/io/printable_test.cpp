@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vexa {
+namespace vexa::testing {
 namespace {
 
 TEST(Printable, ShowsEveryCharacterThatWouldActOnATerminalByItsCode) {
@@ -41,4 +41,4 @@ TEST(Printable, ShowsEveryCharacterThatWouldActOnATerminalByItsCode) {
 }
 
 } // namespace
-} // namespace vexa
+} // namespace vexa::testing

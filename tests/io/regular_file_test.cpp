@@ -5,9 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace vexa::testing {
 namespace {
-
-using vexa::FileRead;
 
 // The cap itself: a file of exactly the cap is read whole, one byte more is refused.
 TEST(ReadRegularFile, ReadsUpToTheCapAndRefusesOneByteMore) {
@@ -38,3 +37,4 @@ TEST(ReadRegularFile, ReadsUpToTheCapAndRefusesOneByteMore) {
 }
 
 } // namespace
+} // namespace vexa::testing

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace vexa {
+namespace vexa::testing {
 namespace {
 
 // Takes the warnings while it lives, then gives the test's main its output back.
@@ -72,12 +72,12 @@ TEST(Warn, ThreadsWarningAtOnceEachSayAKeyOnceAndWholeLines) {
 TEST(Warn, WithoutASinkGoesToStandardError) {
     const WarningOutput before = warningOutput();
     setWarningOutput({.prefix = QStringLiteral("panel: ")});
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     warn(QStringLiteral("font Liberation Sans is not installed"));
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     setWarningOutput(before);
     EXPECT_EQ(err, "panel: font Liberation Sans is not installed\n");
 }
 
 } // namespace
-} // namespace vexa
+} // namespace vexa::testing

@@ -15,9 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace vexa::testing {
 namespace {
-
-using vexa::testing::PanelTest;
 
 const QString picturesDir = QStringLiteral(VEXA_PICTURES_DIR);
 
@@ -242,7 +241,7 @@ TEST(MissingPicture, LeavesItsBoxInItsColourSaysSoOnceAndThePanelGoesOn) {
         }
 
     vexa::ManualClock clock;
-    vexa::testing::RecordingPlayer player;
+    RecordingPlayer player;
     StderrCapture capture;
     vexa::Panel panel(
         {.clock = clock, .player = player, .programDir = dir.path(), .picturesDir = dir.path()});
@@ -271,3 +270,4 @@ TEST(MissingPicture, LeavesItsBoxInItsColourSaysSoOnceAndThePanelGoesOn) {
 }
 
 } // namespace
+} // namespace vexa::testing

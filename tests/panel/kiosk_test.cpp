@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Factors, Scaled, ::testing::Values(1.5, 2.0));
 TEST(KioskPictures, NoDrawnCopyIsReadOrWritten) {
     QTemporaryDir cache;
     ASSERT_TRUE(cache.isValid());
-    const test::ScopedEnv xdg("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const ScopedEnv xdg("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     const QString folder = PictureStore::userCacheFolder();
     for (const QString& name : {QStringLiteral("backdrop"), QStringLiteral("screensaver")}) {
         QFile file(HarnessSetup::sourcePicturesDir() + u'/' + name + QStringLiteral(".svg"));

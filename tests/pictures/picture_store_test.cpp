@@ -23,12 +23,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace vexa::testing {
 namespace {
-
-using vexa::PictureCache;
-using vexa::PictureStore;
-using vexa::test::FifoRescue;
-using vexa::test::ScopedEnv;
 
 // A picture above the cache's threshold (640 x 480 is 300 Ki pixels), with a gradient and a
 // half-transparent disc, so that the copy must keep colours and alpha exactly.
@@ -62,15 +58,15 @@ QByteArray readFile(const QString& path) {
 }
 
 // Equal images, or where they first differ.
-testing::AssertionResult samePixels(const QImage& seen, const QImage& expected) {
+::testing::AssertionResult samePixels(const QImage& seen, const QImage& expected) {
     if (seen.size() != expected.size())
-        return testing::AssertionFailure() << "size " << seen.width() << "x" << seen.height() << ", expected "
-                                           << expected.width() << "x" << expected.height();
+        return ::testing::AssertionFailure() << "size " << seen.width() << "x" << seen.height()
+                                             << ", expected " << expected.width() << "x" << expected.height();
     for (int y = 0; y < seen.height(); ++y)
         for (int x = 0; x < seen.width(); ++x)
             if (seen.pixel(x, y) != expected.pixel(x, y))
-                return testing::AssertionFailure() << "first difference at " << x << "," << y;
-    return testing::AssertionSuccess();
+                return ::testing::AssertionFailure() << "first difference at " << x << "," << y;
+    return ::testing::AssertionSuccess();
 }
 
 QImage pixels(const QPixmap& pixmap) {
@@ -281,10 +277,10 @@ TEST_P(DamagedCopy, IsDrawnAgainWithTheSamePixelsAndReplaced) {
     GetParam().spoil(copyPath("backdrop", 1.0), cache());
     FifoRescue rescue(copyPath("backdrop", 1.0));
 
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     PictureStore store(pictures(), cache());
     const QImage image = pixels(store.pixmap("backdrop", 1.0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a bad copy is no fault of the panel's";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a bad copy is no fault of the panel's";
     EXPECT_EQ(store.counts().fromCache, 0);
     EXPECT_EQ(store.counts().drawn, 1);
     EXPECT_TRUE(samePixels(image, freshDraw("backdrop")));
@@ -498,14 +494,14 @@ class UnusableCache : public PictureFolders, public ::testing::WithParamInterfac
 TEST_P(UnusableCache, PicturesAreDrawnSilently) {
     writeFile(svgPath("backdrop"), largeSvg());
     const QString folder = GetParam().folder(root());
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     for (int start = 0; start < 2; ++start) {
         PictureStore store(pictures(), folder);
         EXPECT_TRUE(samePixels(pixels(store.pixmap("backdrop", 1.0)), freshDraw("backdrop")));
         EXPECT_EQ(store.counts().drawn, 1);
         EXPECT_EQ(store.counts().cached, 0);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 // clang-format off
@@ -564,14 +560,14 @@ TEST_P(RefusedPicture, IsRefusedWithoutWaitingAndToldOnce) {
     c.make(path);
     FifoRescue rescue(path);
 
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     PictureStore store(pictures(), cache());
     EXPECT_TRUE(store.pixmap("backdrop", 1.0).isNull());
     EXPECT_TRUE(store.pixmap("backdrop", 2.0).isNull());
     // Only the panel's own lines: Qt may add its own about a file that is no SVG.
     std::string told;
     for (const QByteArray& line :
-         QByteArray::fromStdString(testing::internal::GetCapturedStderr()).split('\n'))
+         QByteArray::fromStdString(::testing::internal::GetCapturedStderr()).split('\n'))
         if (line.startsWith("vexa-panel:"))
             told += line.toStdString() + '\n';
     EXPECT_FALSE(rescue.fired()) << "the store waited on the file";
@@ -602,3 +598,4 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 } // namespace
+} // namespace vexa::testing

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-namespace vexa {
+namespace vexa::testing {
 namespace {
 
 QStringList everyPromptName() {
@@ -59,4 +59,4 @@ TEST(PromptSet, NamesThatCouldReachElsewhereAreNotPlayed) {
 }
 
 } // namespace
-} // namespace vexa
+} // namespace vexa::testing

@@ -20,7 +20,7 @@
 #include <regex>
 #include <thread>
 
-namespace vexa::test {
+namespace vexa::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -43,7 +43,7 @@ int lines(const std::string& text, const std::string& start) {
     return n;
 }
 
-class PlayerTest : public testing::Test {
+class PlayerTest : public ::testing::Test {
 protected:
     QString file(const QString& name, const std::vector<Uint8>& bytes) {
         const QString path = dir_.filePath(name);
@@ -137,7 +137,7 @@ TEST_F(PlayerOnDisk, OneTouchStartingTwoPromptsIsHeardAsTheSecondOnly) {
 TEST_F(PlayerOnDisk, ADeviceThatAppearsLaterIsFoundAtTheNextPrompt) {
     const QString prompt = file("prompt.wav", toneWav(440, 0.3, 22050, 16, 1));
     player_.setRetryAfter(std::chrono::milliseconds(0));
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     {
         const ScopedEnv none("SDL_AUDIODRIVER", "no-such-driver");
         player_.open();
@@ -147,7 +147,7 @@ TEST_F(PlayerOnDisk, ADeviceThatAppearsLaterIsFoundAtTheNextPrompt) {
     }
     player_.play(prompt);
     const std::string heard = waitForTrack("aaaa");
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(heard.find("aaaa"), std::string::npos) << heard;
     EXPECT_EQ(lines(err, "vexa-panel:"), 2) << err;
     EXPECT_NE(err.find("vexa-panel: no audio device"), std::string::npos) << err;
@@ -233,20 +233,20 @@ void PrintTo(const BadPrompt& prompt, std::ostream* out) {
     *out << prompt.name;
 }
 
-class UnplayableFile : public PlayerOnDisk, public testing::WithParamInterface<BadPrompt> {};
+class UnplayableFile : public PlayerOnDisk, public ::testing::WithParamInterface<BadPrompt> {};
 
 TEST_P(UnplayableFile, SoundsTheChimeNamesTheFileOnceAndTheNextPromptStillPlays) {
     const QString path = GetParam().make(QDir(dir_.path()));
     const QString good = file("good.wav", toneWav(440, 0.3, 22050, 16, 1));
     player_.open();
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
 
     player_.play(path);
     settles([this] { player_.waitIdle(); }, "the worker, after a bad prompt");
     player_.play(path);
     settles([this] { player_.waitIdle(); }, "the worker, after the same bad prompt again");
 
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(lines(err, "vexa-panel:"), 1) << err;
     EXPECT_NE(err.find("vexa-panel: cannot play " + path.toStdString()), std::string::npos) << err;
     EXPECT_NE(err.find("alert chime"), std::string::npos) << err;
@@ -256,8 +256,8 @@ TEST_P(UnplayableFile, SoundsTheChimeNamesTheFileOnceAndTheNextPromptStillPlays)
     EXPECT_TRUE(std::regex_search(waitForTrack("\\?{5}[.?]*a{10}"), std::regex("\\?{5}[.?]*a{10}")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UnplayableFile, testing::ValuesIn(kBadPrompts),
-                         [](const testing::TestParamInfo<BadPrompt>& info) {
+INSTANTIATE_TEST_SUITE_P(Kinds, UnplayableFile, ::testing::ValuesIn(kBadPrompts),
+                         [](const ::testing::TestParamInfo<BadPrompt>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -265,7 +265,7 @@ TEST_F(PlayerTest, ClosesAtOnceAfterEveryKindOfBadPrompt) {
     const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     auto player = std::make_unique<SdlPromptPlayer>();
     player->open();
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     for (const BadPrompt& bad : kBadPrompts) {
         QTemporaryDir dir;
         player->play(bad.make(QDir(dir.path())));
@@ -273,7 +273,7 @@ TEST_F(PlayerTest, ClosesAtOnceAfterEveryKindOfBadPrompt) {
     }
     player->play(file("prompt.wav", toneWav(440, 0.1, 22050, 16, 1)));
     settles([&] { player.reset(); }, "closing the player");
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(lines(err, "vexa-panel: cannot play"), int(std::size(kBadPrompts))) << err;
 }
 
@@ -323,7 +323,7 @@ TEST_F(PlayerTest, AFileThatMemoryCannotHoldIsABadFileNotTheEnd) {
         std::fflush(stderr);
         std::_Exit(0);
     };
-    EXPECT_EXIT(shortOfMemory(), testing::ExitedWithCode(0),
+    EXPECT_EXIT(shortOfMemory(), ::testing::ExitedWithCode(0),
                 "cannot play .*large\\.wav \\(not enough memory to read it\\); playing the alert chime");
 #endif
 }
@@ -364,7 +364,7 @@ TEST_F(PlayerTest, ClosesTheDeviceOnceQuietAndOpensItAgainForTheNextPrompt) {
 TEST_F(PlayerTest, WithoutAnAudioDeviceSaysSoOnceAndGoesOnSilently) {
     const ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     const QString prompt = file("prompt.wav", toneWav(440, 0.1, 22050, 16, 1));
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     {
         SdlPromptPlayer player;
         player.open();
@@ -374,7 +374,7 @@ TEST_F(PlayerTest, WithoutAnAudioDeviceSaysSoOnceAndGoesOnSilently) {
         player.waitIdle();
         EXPECT_FALSE(player.deviceSpec());
     }
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(lines(err, "vexa-panel:"), 1) << err;
     EXPECT_NE(err.find("vexa-panel: no audio device"), std::string::npos) << err;
 }
@@ -382,18 +382,18 @@ TEST_F(PlayerTest, WithoutAnAudioDeviceSaysSoOnceAndGoesOnSilently) {
 // The drivers a lobby computer tries on its own. Whatever they meet, standard error holds the
 // panel's words only: one line if there is no sound, none if a device opened. alsa-lib left to
 // itself prints eight lines of its own on a machine without a sound card.
-class DefaultDriver : public PlayerTest, public testing::WithParamInterface<const char*> {};
+class DefaultDriver : public PlayerTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DefaultDriver, ThePanelAloneSpeaksOfAMissingSoundCard) {
     const ScopedEnv driver("SDL_AUDIODRIVER", *GetParam() ? QByteArray(GetParam()) : QByteArray());
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     {
         SdlPromptPlayer player;
         player.open();
         player.play(file("prompt.wav", toneWav(440, 0.05, 22050, 16, 1)));
         player.waitIdle();
     }
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
 
     const int panelLines = lines(err, "vexa-panel: no audio device");
     EXPECT_LE(panelLines, 1) << err;
@@ -403,10 +403,10 @@ TEST_P(DefaultDriver, ThePanelAloneSpeaksOfAMissingSoundCard) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DefaultDriver, testing::Values("alsa", ""),
-                         [](const testing::TestParamInfo<const char*>& info) {
+INSTANTIATE_TEST_SUITE_P(Drivers, DefaultDriver, ::testing::Values("alsa", ""),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
                              return *info.param ? std::string(info.param) : std::string("unset");
                          });
 
 } // namespace
-} // namespace vexa::test
+} // namespace vexa::testing

@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-namespace vexa::test {
+namespace vexa::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -84,7 +84,7 @@ const BadModule kBadModules[] = {
      "a directory, not a file"},
 };
 
-class UnloadableModule : public testing::TestWithParam<BadModule> {};
+class UnloadableModule : public ::testing::TestWithParam<BadModule> {};
 
 TEST_P(UnloadableModule, SaysSoOnceAndThePanelGoesOnSilently) {
     QTemporaryDir dir;
@@ -97,7 +97,7 @@ TEST_P(UnloadableModule, SaysSoOnceAndThePanelGoesOnSilently) {
     if (struct stat info{};
         ::lstat(QFile::encodeName(module).constData(), &info) == 0 && S_ISFIFO(info.st_mode))
         rescue.emplace(module);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     {
         SoundModulePlayer player(module);
         player.open();
@@ -105,7 +105,8 @@ TEST_P(UnloadableModule, SaysSoOnceAndThePanelGoesOnSilently) {
         player.open();
         player.play(prompt);
     }
-    const QStringList lines = stderrLines(QByteArray::fromStdString(testing::internal::GetCapturedStderr()));
+    const QStringList lines =
+        stderrLines(QByteArray::fromStdString(::testing::internal::GetCapturedStderr()));
     ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines[0].startsWith(QLatin1String("vexa-panel: cannot load the sound module (")))
         << lines[0].toStdString();
@@ -115,8 +116,8 @@ TEST_P(UnloadableModule, SaysSoOnceAndThePanelGoesOnSilently) {
     EXPECT_FALSE(rescue && rescue->fired()) << "the loader waited on the module";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UnloadableModule, testing::ValuesIn(kBadModules),
-                         [](const testing::TestParamInfo<BadModule>& info) {
+INSTANTIATE_TEST_SUITE_P(Kinds, UnloadableModule, ::testing::ValuesIn(kBadModules),
+                         [](const ::testing::TestParamInfo<BadModule>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -129,7 +130,7 @@ TEST(SoundModule, IsFoundBesideTheProgramAndPlaysThroughSdl) {
     const QString prompt = dir.filePath("prompt.wav");
     const std::vector<Uint8> wav = toneWav(440, 0.2, 22050, 16, 1);
     writeFile(prompt, QByteArray(reinterpret_cast<const char*>(wav.data()), qsizetype(wav.size())));
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     bool heard = false;
     {
         SoundModulePlayer player(kModule);
@@ -141,7 +142,8 @@ TEST(SoundModule, IsFoundBesideTheProgramAndPlaysThroughSdl) {
             heard = f.open(QIODevice::ReadOnly) && f.readAll().count('\0') < f.size();
         }
     }
-    const QStringList lines = stderrLines(QByteArray::fromStdString(testing::internal::GetCapturedStderr()));
+    const QStringList lines =
+        stderrLines(QByteArray::fromStdString(::testing::internal::GetCapturedStderr()));
     EXPECT_TRUE(heard);
     for (const QString& line : lines)
         EXPECT_TRUE(line.startsWith(QLatin1String("CRITICAL:")))
@@ -150,7 +152,7 @@ TEST(SoundModule, IsFoundBesideTheProgramAndPlaysThroughSdl) {
 
 // The real program, run from its folder in the build tree (or a copy of it) on a short recorded
 // visit: English touched, its greeting prompt, a digit.
-class Program : public testing::Test {
+class Program : public ::testing::Test {
 protected:
     struct Run {
         int status;
@@ -240,4 +242,4 @@ TEST_F(Program, WithoutItsSoundModuleSaysSoInOneLineAndRunsTheVisit) {
 }
 
 } // namespace
-} // namespace vexa::test
+} // namespace vexa::testing

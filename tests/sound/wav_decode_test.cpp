@@ -6,7 +6,7 @@
 #include <functional>
 #include <tuple>
 
-namespace vexa::test {
+namespace vexa::testing {
 namespace {
 
 const SDL_AudioSpec kStereoFloat48k = deviceFormat(48000, AUDIO_F32SYS, 2);
@@ -31,7 +31,7 @@ std::vector<Uint8> cut(std::vector<Uint8> bytes, std::size_t size) {
     return bytes;
 }
 
-class BadWav : public testing::TestWithParam<BadFile> {};
+class BadWav : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(BadWav, IsRefused) {
     const std::vector<Uint8> bytes = GetParam().bytes();
@@ -42,7 +42,7 @@ TEST_P(BadWav, IsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadWav,
-    testing::Values(
+    ::testing::Values(
         BadFile{"Empty", [] { return std::vector<Uint8>{}; }},
         BadFile{"RiffTagOnly",
                 [] {
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"UnknownEncoding", [] { return with([](WavLayout& w) { w.formatTag = 0x1234; }); }},
         BadFile{"Mp3Encoding", [] { return with([](WavLayout& w) { w.formatTag = 0x55; }); }},
         BadFile{"NoSamples", [] { return with([](WavLayout& w) { w.samples.clear(); }); }}),
-    [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 // Every way a download or a copy can stop short, byte by byte; ASan watches the reads.
 TEST(WavDecode, RefusesEveryTruncationOfAGoodFile) {
@@ -79,7 +79,7 @@ TEST(WavDecode, RefusesEveryTruncationOfAGoodFile) {
 
 using GoodCase = std::tuple<int /*bits*/, int /*channels*/, int /*rate*/, SDL_AudioSpec /*device*/>;
 
-class GoodWav : public testing::TestWithParam<GoodCase> {};
+class GoodWav : public ::testing::TestWithParam<GoodCase> {};
 
 // Duration shows the rate and channel count were read right; loudness shows the sample encoding
 // was (8-bit WAV is unsigned, 16-bit signed: mixing them up adds a full-scale offset).
@@ -100,18 +100,19 @@ TEST_P(GoodWav, KeepsDurationAndLoudnessAtTheDeviceFormat) {
     EXPECT_NEAR(rms(left.data() + edge, left.size() - 2 * edge), kAmplitude / std::sqrt(2.0), 0.02);
 }
 
-std::string goodCaseName(const testing::TestParamInfo<GoodCase>& info) {
+std::string goodCaseName(const ::testing::TestParamInfo<GoodCase>& info) {
     const auto& [bits, channels, rate, device] = info.param;
     return std::to_string(bits) + "bit_" + std::to_string(channels) + "ch_" + std::to_string(rate) +
            "Hz_to_" + std::to_string(device.freq) + (device.format == AUDIO_F32SYS ? "f32_" : "s16_") +
            std::to_string(device.channels) + "ch";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, GoodWav,
-    testing::Combine(testing::Values(8, 16), testing::Values(1, 2), testing::Values(8000, 22050, 44100),
-                     testing::Values(kStereoFloat48k, deviceFormat(44100, AUDIO_S16SYS, 1))),
-    goodCaseName);
+INSTANTIATE_TEST_SUITE_P(Formats, GoodWav,
+                         ::testing::Combine(::testing::Values(8, 16), ::testing::Values(1, 2),
+                                            ::testing::Values(8000, 22050, 44100),
+                                            ::testing::Values(kStereoFloat48k,
+                                                              deviceFormat(44100, AUDIO_S16SYS, 1))),
+                         goodCaseName);
 
 TEST(AlertChime, IsShortUnclippedAndFreeOfClicksOnAnyDevice) {
     for (const SDL_AudioSpec& device : {kStereoFloat48k, deviceFormat(22050, AUDIO_S16SYS, 1)}) {
@@ -129,4 +130,4 @@ TEST(AlertChime, IsShortUnclippedAndFreeOfClicksOnAnyDevice) {
 }
 
 } // namespace
-} // namespace vexa::test
+} // namespace vexa::testing

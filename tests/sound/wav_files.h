@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace vexa::test {
+namespace vexa::testing {
 
 // The fields of a plain PCM WAV file, each free to be set to nonsense. Sizes left empty are
 // filled in truthfully.
@@ -120,4 +120,4 @@ inline SDL_AudioSpec deviceFormat(int freq, SDL_AudioFormat format, int channels
     return spec;
 }
 
-} // namespace vexa::test
+} // namespace vexa::testing

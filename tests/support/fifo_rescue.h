@@ -11,7 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace vexa::test {
+namespace vexa::testing {
 
 // Opens a FIFO for writing, again and again, if the test is still waiting on it after a long
 // while, so that code that blocks on it fails the test instead of hanging the suite.
@@ -51,4 +51,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace vexa::test
+} // namespace vexa::testing

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-namespace vexa::test {
+namespace vexa::testing {
 
 // An environment variable set (or, given a null value, unset) for one scope.
 class ScopedEnv {
@@ -22,4 +22,4 @@ private:
     QByteArray old_;
 };
 
-} // namespace vexa::test
+} // namespace vexa::testing

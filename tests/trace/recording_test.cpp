@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-namespace vexa {
+namespace vexa::testing {
 namespace {
 
 std::optional<Recording> read(QByteArray text, QString& error) {
@@ -69,4 +69,4 @@ TEST(RecordingFile, TakesTheLatestTimeAndAWholeWeek) {
 }
 
 } // namespace
-} // namespace vexa
+} // namespace vexa::testing

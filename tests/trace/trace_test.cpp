@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vexa {
+namespace vexa::testing {
 namespace {
 
 TEST(Trace, WritesEachKindOfLineAsOneCompactJsonObject) {
@@ -39,4 +39,4 @@ TEST(Trace, WritesEachKindOfLineAsOneCompactJsonObject) {
 }
 
 } // namespace
-} // namespace vexa
+} // namespace vexa::testing

@@ -12,7 +12,7 @@
 #include <array>
 #include <utility>
 
-namespace vexa::reliability {
+namespace vexa::testing {
 
 namespace {
 
@@ -320,4 +320,4 @@ void PanelInvariants::checkWidgetsShowElements(QStringList& out) const {
     }
 }
 
-} // namespace vexa::reliability
+} // namespace vexa::testing

@@ -9,10 +9,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace vexa::reliability {
-
-using vexa::testing::LanguageLook;
-using vexa::testing::PanelHarness;
+namespace vexa::testing {
 
 // The input an element must have written after a touch on a pixel where it shows, or after a
 // press without a point (the steel keypad, a screen reader) while some part of it shows; or,
@@ -72,4 +69,4 @@ private:
     bool m_screensaverGone = false;
 };
 
-} // namespace vexa::reliability
+} // namespace vexa::testing

@@ -27,7 +27,7 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-namespace vexa::reliability {
+namespace vexa::testing {
 namespace {
 
 std::uint64_t fromEnvironment(const char* name, std::uint64_t fallback) {
@@ -196,4 +196,4 @@ TEST(RandomTouches, ARunPlayedBackGivesTheSameTrace) {
 }
 
 } // namespace
-} // namespace vexa::reliability
+} // namespace vexa::testing

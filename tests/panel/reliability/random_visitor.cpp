@@ -12,7 +12,7 @@
 #include <QWheelEvent>
 #include <array>
 
-namespace vexa::reliability {
+namespace vexa::testing {
 
 namespace {
 
@@ -428,4 +428,4 @@ uint RandomVisitor::randomCodePoint() {
     return formatting[static_cast<size_t>(below(static_cast<int>(formatting.size())))];
 }
 
-} // namespace vexa::reliability
+} // namespace vexa::testing

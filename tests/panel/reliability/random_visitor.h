@@ -16,9 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace vexa::reliability {
-
-using vexa::testing::PanelHarness;
+namespace vexa::testing {
 
 class RandomVisitor {
 public:
@@ -63,4 +61,4 @@ private:
     std::optional<InputDue> m_due;
 };
 
-} // namespace vexa::reliability
+} // namespace vexa::testing

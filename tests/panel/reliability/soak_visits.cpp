@@ -21,10 +21,7 @@
 #include <memory>
 #include <random>
 
-using namespace vexa;
-using namespace vexa::reliability;
-using vexa::testing::PanelHarness;
-
+namespace vexa::testing {
 namespace {
 
 // VmRSS of /proc/self/status, in KiB.
@@ -125,8 +122,11 @@ private:
 };
 
 } // namespace
+} // namespace vexa::testing
 
 int main(int argc, char** argv) {
+    using namespace vexa;
+    using namespace vexa::testing;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
@@ -167,9 +167,8 @@ int main(int argc, char** argv) {
     double seconds = 0;
     QStringList trend;
     {
-        PanelHarness rig({.player = *player,
-                          .programDir = vexa::testing::HarnessSetup::builtProgramDir(),
-                          .traceSink = sink});
+        PanelHarness rig(
+            {.player = *player, .programDir = HarnessSetup::builtProgramDir(), .traceSink = sink});
         Visits visit(rig, counts);
         QElapsedTimer elapsed;
         elapsed.start();

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace vexa::reliability {
+namespace vexa::testing {
 
 TraceKeeper::TraceKeeper(std::size_t detailInputs) : m_detailInputs(detailInputs) {}
 
@@ -69,4 +69,4 @@ void TraceKeeper::writeTo(int fd) const {
     });
 }
 
-} // namespace vexa::reliability
+} // namespace vexa::testing

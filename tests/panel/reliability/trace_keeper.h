@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace vexa::reliability {
+namespace vexa::testing {
 
 // Keeps enough of a long run's trace to replay it with `vexa-panel --replay FILE --fast`: every
 // line before the first input, every input line, and every line of the last `detailInputs`
@@ -39,4 +39,4 @@ private:
     std::deque<std::size_t> m_inputStarts; // first line of each of the last inputs
 };
 
-} // namespace vexa::reliability
+} // namespace vexa::testing
