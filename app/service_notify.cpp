@@ -95,8 +95,8 @@ WatchdogPings watchdogPings(bool set, const QByteArray& usec) {
 }
 
 ServiceNotifier::ServiceNotifier(QObject* parent) : QObject(parent) {
-    m_underSystemd = !qEnvironmentVariableIsEmpty("NOTIFY_SOCKET");
-    if (!m_underSystemd)
+    m_socket = qgetenv("NOTIFY_SOCKET");
+    if (!underSystemd())
         return;
     m_pings = watchdogPings(qEnvironmentVariableIsSet("WATCHDOG_USEC"), qgetenv("WATCHDOG_USEC"));
     if (!m_pings.warning.isEmpty())
@@ -104,7 +104,7 @@ ServiceNotifier::ServiceNotifier(QObject* parent) : QObject(parent) {
 }
 
 void ServiceNotifier::ready() {
-    if (!m_underSystemd || m_timer)
+    if (!underSystemd() || m_timer)
         return;
     send("READY=1");
     if (m_pings.everyMs <= 0)
@@ -119,13 +119,13 @@ void ServiceNotifier::ready() {
 }
 
 void ServiceNotifier::send(const char* state) {
-    const int error = notify(qgetenv("NOTIFY_SOCKET"), state);
+    const int error = notify(m_socket, state);
     if (error == 0)
         return;
     // Said once: the panel goes on answering touches; a watchdog that hears nothing restarts it.
     warnOnce(QStringLiteral("notify systemd"),
              QStringLiteral("cannot notify systemd through NOTIFY_SOCKET=%1: %2")
-                 .arg(quoted(qgetenv("NOTIFY_SOCKET"), sizeof(sockaddr_un::sun_path)),
+                 .arg(quoted(m_socket, sizeof(sockaddr_un::sun_path)),
                       QString::fromLocal8Bit(std::strerror(error))));
 }
 

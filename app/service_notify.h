@@ -34,7 +34,7 @@ public:
     // Reads NOTIFY_SOCKET and WATCHDOG_USEC; warns once if the latter is unusable.
     explicit ServiceNotifier(QObject* parent = nullptr);
 
-    bool underSystemd() const { return m_underSystemd; }
+    bool underSystemd() const { return !m_socket.isEmpty(); }
     int pingEveryMs() const { return m_pings.everyMs; }
 
     // The first frame is painted: READY=1, and the watchdog pings begin.
@@ -43,7 +43,7 @@ public:
 private:
     void send(const char* state);
 
-    bool m_underSystemd = false;
+    QByteArray m_socket; // NOTIFY_SOCKET as the process started with it
     WatchdogPings m_pings;
     QTimer* m_timer = nullptr;
 };
