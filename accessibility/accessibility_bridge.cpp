@@ -154,7 +154,7 @@ public:
                 return static_cast<const QLabel*>(widget())->text().trimmed();
             case Kind::Frame:
                 if (const Exposed* exposed = exposedFor(widget()))
-                    return exposed->element->spec().text;
+                    return exposed->element->design().text;
                 break;
             default:
                 break;
@@ -375,7 +375,7 @@ void makeStatusLine(const Element& element) {
 void AccessibilityBridge::captionChanged(const Element& element) {
     QWidget* widget = element.widget();
     const auto it = exposedWidgets().find(widget);
-    if (it == exposedWidgets().end() || !it->statusLine || element.spec().text.isEmpty() ||
+    if (it == exposedWidgets().end() || !it->statusLine || element.design().text.isEmpty() ||
         !isReachable(widget))
         return;
     // A notification that shows is what a screen reader reads out without the focus on it; the

@@ -50,8 +50,8 @@ const char* kindName(Kind kind) {
 
 namespace {
 
-QString elementName(const ElementSpec& spec) {
-    return spec.index < 0 ? spec.name : QStringLiteral("%1(%2)").arg(spec.name).arg(spec.index);
+QString elementName(const ElementDesign& design) {
+    return design.index < 0 ? design.name : QStringLiteral("%1(%2)").arg(design.name).arg(design.index);
 }
 
 // The panel is designed in Windows fonts; these free fonts have the same metrics or look.
@@ -102,16 +102,16 @@ Qt::FocusPolicy focusPolicy(Kind kind, bool tabStop) {
 
 } // namespace
 
-Element::Element(Form& form, ElementSpec spec, QWidget* widget)
-    : m_spec(std::move(spec)), m_form(form), m_widget(widget), m_name(elementName(m_spec)),
-      m_tabStop(takesFocusByDefault(m_spec.kind)) {
+Element::Element(Form& form, ElementDesign design, QWidget* widget)
+    : m_design(std::move(design)), m_form(form), m_widget(widget), m_name(elementName(m_design)),
+      m_tabStop(takesFocusByDefault(m_design.kind)) {
     if (!m_widget)
         return;
     m_widget->setObjectName(m_name);
-    m_widget->setFocusPolicy(focusPolicy(m_spec.kind, m_tabStop));
+    m_widget->setFocusPolicy(focusPolicy(m_design.kind, m_tabStop));
     m_widget->installEventFilter(&form.elementWatcher());
     applyAll();
-    m_widget->setVisible(m_spec.visible);
+    m_widget->setVisible(m_design.visible);
     if (ElementObserver* observer = form.elementObserver())
         observer->elementMade(*this);
 }
@@ -127,7 +127,7 @@ void Element::placeOrVisibilitySet() const {
 }
 
 QString Element::tracedName() const {
-    return m_family && m_family->masked() ? m_spec.name + QStringLiteral("(*)") : m_name;
+    return m_family && m_family->masked() ? m_design.name + QStringLiteral("(*)") : m_name;
 }
 
 void Element::traceSet(const char* property, const QVariant& value) const {
@@ -143,30 +143,30 @@ void Element::applyAll() {
 }
 
 void Element::applyGeometry() {
-    m_widget->setGeometry(m_form.units().rect(m_spec.rect));
+    m_widget->setGeometry(m_form.units().rect(m_design.rect));
 }
 
 void Element::applyFont() {
-    QFont font(fontFamily(m_spec.font.name));
-    font.setPixelSize(m_form.units().fontPixels(m_spec.font.size));
-    font.setBold(m_spec.font.bold);
+    QFont font(fontFamily(m_design.font.name));
+    font.setPixelSize(m_form.units().fontPixels(m_design.font.size));
+    font.setBold(m_design.font.bold);
     m_widget->setFont(font);
 }
 
 void Element::applyColors() {
     QPalette palette = m_widget->palette();
-    const QColor back = m_spec.back.toQColor(m_form.basePalette());
-    const QColor fore = m_spec.fore.toQColor(m_form.basePalette());
+    const QColor back = m_design.back.toQColor(m_form.basePalette());
+    const QColor fore = m_design.fore.toQColor(m_form.basePalette());
     for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
         palette.setColor(role, back);
     for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
         palette.setColor(role, fore);
     m_widget->setPalette(palette);
-    m_widget->setAutoFillBackground(m_spec.kind != Kind::CommandButton);
+    m_widget->setAutoFillBackground(m_design.kind != Kind::CommandButton);
 }
 
 void Element::setLeft(float twips) {
-    m_spec.rect.left = twips;
+    m_design.rect.left = twips;
     traceSet("Left", twips);
     if (m_widget) {
         applyGeometry();
@@ -175,7 +175,7 @@ void Element::setLeft(float twips) {
 }
 
 void Element::setTop(float twips) {
-    m_spec.rect.top = twips;
+    m_design.rect.top = twips;
     traceSet("Top", twips);
     if (m_widget) {
         applyGeometry();
@@ -184,7 +184,7 @@ void Element::setTop(float twips) {
 }
 
 void Element::setVisible(bool visible) {
-    m_spec.visible = visible;
+    m_design.visible = visible;
     traceSet("Visible", visible);
     if (m_widget) {
         m_widget->setVisible(visible);
@@ -193,21 +193,21 @@ void Element::setVisible(bool visible) {
 }
 
 void Element::setBackColor(OleColor color) {
-    m_spec.back = color;
+    m_design.back = color;
     traceSet("BackColor", color.text()); // the trace, below the form layer, takes colours as text
     if (m_widget)
         applyColors();
 }
 
 void Element::setFontSize(float points) {
-    m_spec.font.size = points;
+    m_design.font.size = points;
     traceSet("FontSize", points);
     if (m_widget)
         applyFont();
 }
 
 void Element::setFontBold(bool bold) {
-    m_spec.font.bold = bold;
+    m_design.font.bold = bold;
     traceSet("FontBold", bold);
     if (m_widget)
         applyFont();
@@ -217,7 +217,7 @@ void Element::setTabStop(bool tabStop) {
     m_tabStop = tabStop;
     traceSet("TabStop", tabStop);
     if (m_widget)
-        m_widget->setFocusPolicy(focusPolicy(m_spec.kind, tabStop));
+        m_widget->setFocusPolicy(focusPolicy(m_design.kind, tabStop));
 }
 
 void Element::setFocus() {
@@ -261,12 +261,12 @@ QWidget* PictureBox::client() const {
     return static_cast<PictureWidget*>(widget())->client();
 }
 
-Label::Label(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std::move(spec), widget) {
+Label::Label(Form& form, ElementDesign design, QWidget* widget) : Element(form, std::move(design), widget) {
     auto* label = static_cast<LabelWidget*>(widget);
-    label->setText(m_spec.text);
+    label->setText(m_design.text);
     // Captions sit at the top of their box, as the panel was laid out.
-    label->setAlignment((m_spec.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-    if (m_spec.border == Border::Sunken) {
+    label->setAlignment((m_design.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+    if (m_design.border == Border::Sunken) {
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setLineWidth(2);
     }
@@ -286,8 +286,8 @@ bool Label::replay(const QString& kind, const QVariant& value) {
 }
 
 void Label::setCaption(const QString& caption) {
-    const bool changed = caption != m_spec.text;
-    m_spec.text = caption;
+    const bool changed = caption != m_design.text;
+    m_design.text = caption;
     traceSet("Caption", caption);
     static_cast<LabelWidget*>(widget())->setText(caption);
     if (ElementObserver* observer = form().elementObserver(); observer && changed)
@@ -296,10 +296,10 @@ void Label::setCaption(const QString& caption) {
         m_captionObserver();
 }
 
-CommandButton::CommandButton(Form& form, ElementSpec spec, QWidget* widget)
-    : Element(form, std::move(spec), widget) {
+CommandButton::CommandButton(Form& form, ElementDesign design, QWidget* widget)
+    : Element(form, std::move(design), widget) {
     auto* button = static_cast<ButtonWidget*>(widget);
-    button->setText(m_spec.text);
+    button->setText(m_design.text);
     // Every press arrives here, a screen reader's included: one that could not come from a
     // finger is dropped.
     QObject::connect(button, &QPushButton::clicked, button, [this] {
@@ -311,7 +311,7 @@ CommandButton::CommandButton(Form& form, ElementSpec spec, QWidget* widget)
 }
 
 void CommandButton::setCaption(const QString& caption) {
-    m_spec.text = caption;
+    m_design.text = caption;
     traceSet("Caption", caption);
     static_cast<ButtonWidget*>(widget())->setText(caption);
     if (m_captionObserver)
@@ -332,20 +332,21 @@ bool CommandButton::press() {
     return true;
 }
 
-TextBox::TextBox(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std::move(spec), widget) {
+TextBox::TextBox(Form& form, ElementDesign design, QWidget* widget)
+    : Element(form, std::move(design), widget) {
     auto* edit = static_cast<TextWidget*>(widget);
-    edit->setText(m_spec.text);
-    edit->setAlignment(m_spec.align == Align::Center ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    edit->setText(m_design.text);
+    edit->setAlignment(m_design.align == Align::Center ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) { typed(text); });
 }
 
 void TextBox::typed(const QString& text) {
     if (!reachable()) {
         const QSignalBlocker blocker(widget());
-        static_cast<TextWidget*>(widget())->setText(m_spec.text);
+        static_cast<TextWidget*>(widget())->setText(m_design.text);
         return;
     }
-    m_spec.text = text;
+    m_design.text = text;
     const bool masked = m_masked && m_masked();
     form().recordInput(name(), "Text", masked ? QString(text.toUcs4().size(), u'*') : text);
     raise(Event::Change);
@@ -368,7 +369,7 @@ bool TextBox::replay(const QString& kind, const QVariant& value) {
 void TextBox::setText(const QString& text) {
     // Setting the text always counts as a change, also when the box already shows it: a
     // visitor who touches the concierge button or a Call button again is answered again.
-    m_spec.text = text;
+    m_design.text = text;
     traceSet("Text", text);
     auto* edit = static_cast<TextWidget*>(widget());
     if (edit->text() != text)
@@ -376,7 +377,8 @@ void TextBox::setText(const QString& text) {
     raise(Event::Change);
 }
 
-ScrollBar::ScrollBar(Form& form, ElementSpec spec, QWidget* widget) : Element(form, std::move(spec), widget) {
+ScrollBar::ScrollBar(Form& form, ElementDesign design, QWidget* widget)
+    : Element(form, std::move(design), widget) {
     auto* bar = static_cast<QScrollBar*>(widget);
     // The rows move when the thumb is let go, not while it is dragged.
     bar->setTracking(false);
@@ -388,20 +390,21 @@ void ScrollBar::applyAll() {
     Element::applyAll();
     auto* bar = static_cast<QScrollBar*>(widget());
     const QSignalBlocker blocker(bar);
-    bar->setRange(0, std::abs(m_spec.scroll.max - m_spec.scroll.min));
-    bar->setSingleStep(m_spec.scroll.smallChange);
-    bar->setPageStep(m_spec.scroll.largeChange);
+    bar->setRange(0, std::abs(m_design.scroll.max - m_design.scroll.min));
+    bar->setSingleStep(m_design.scroll.smallChange);
+    bar->setPageStep(m_design.scroll.largeChange);
     bar->setValue(toPosition(m_value));
 }
 
 // Max may lie below Min: the thumb at the top is always Min.
 int ScrollBar::toPosition(int value) const {
-    return m_spec.scroll.max >= m_spec.scroll.min ? value - m_spec.scroll.min : m_spec.scroll.min - value;
+    return m_design.scroll.max >= m_design.scroll.min ? value - m_design.scroll.min
+                                                      : m_design.scroll.min - value;
 }
 
 int ScrollBar::fromPosition(int position) const {
-    return m_spec.scroll.max >= m_spec.scroll.min ? m_spec.scroll.min + position
-                                                  : m_spec.scroll.min - position;
+    return m_design.scroll.max >= m_design.scroll.min ? m_design.scroll.min + position
+                                                      : m_design.scroll.min - position;
 }
 
 void ScrollBar::takeUserValue(int position) {
@@ -423,8 +426,8 @@ bool ScrollBar::replay(const QString& kind, const QVariant& value) {
         return Element::replay(kind, value);
     bool ok = false;
     const int v = value.toInt(&ok);
-    const int low = std::min(m_spec.scroll.min, m_spec.scroll.max);
-    const int high = std::max(m_spec.scroll.min, m_spec.scroll.max);
+    const int low = std::min(m_design.scroll.min, m_design.scroll.max);
+    const int high = std::max(m_design.scroll.min, m_design.scroll.max);
     if (!ok || v < low || v > high)
         return false;
     {
@@ -436,8 +439,8 @@ bool ScrollBar::replay(const QString& kind, const QVariant& value) {
 }
 
 void ScrollBar::setValue(int value) {
-    const int low = std::min(m_spec.scroll.min, m_spec.scroll.max);
-    const int high = std::max(m_spec.scroll.min, m_spec.scroll.max);
+    const int low = std::min(m_design.scroll.min, m_design.scroll.max);
+    const int high = std::max(m_design.scroll.min, m_design.scroll.max);
     value = std::clamp(value, low, high);
     traceSet("Value", value);
     if (value == m_value)
@@ -450,8 +453,8 @@ void ScrollBar::setValue(int value) {
     raise(Event::Change);
 }
 
-Timer::Timer(Form& form, ElementSpec spec)
-    : Element(form, std::move(spec), nullptr), m_timer(form.clock(), [this] { raise(Event::Timer); }) {}
+Timer::Timer(Form& form, ElementDesign design)
+    : Element(form, std::move(design), nullptr), m_timer(form.clock(), [this] { raise(Event::Timer); }) {}
 
 void Timer::setInterval(int ms) {
     traceSet("Interval", ms);

@@ -24,13 +24,13 @@ const char* eventName(Event event);
 // "CommandButton", "VScrollBar", ...
 const char* kindName(Kind kind);
 
-struct FontSpec {
+struct FontDesign {
     QString name = QStringLiteral("MS Sans Serif");
     float size = 8.0f;
     bool bold = false;
 };
 
-struct ScrollSpec {
+struct ScrollDesign {
     int min = 0;
     int max = 0;
     int smallChange = 1;
@@ -38,14 +38,14 @@ struct ScrollSpec {
 };
 
 // One element as the window is designed: a row of the element table.
-struct ElementSpec {
+struct ElementDesign {
     QString name;
     int index = -1; // member of a family; -1 for a single element
     Kind kind = Kind::Label;
     QString container; // empty: the window itself
     TwipsRect rect{};
     QString text;
-    FontSpec font{};
+    FontDesign font{};
     OleColor back{OleColor::ButtonFace};
     OleColor fore{OleColor::ButtonText};
     Border border = Border::None;
@@ -54,7 +54,7 @@ struct ElementSpec {
     int tabIndex = -1; // -1: not in the tab order (timers)
     QString picture;
     QString pressedPicture;
-    ScrollSpec scroll{};
+    ScrollDesign scroll{};
 };
 
 // An element of the window: the properties the panel reads and sets, written through to
@@ -64,7 +64,7 @@ class Element {
 public:
     using Handler = std::function<void()>;
 
-    Element(Form& form, ElementSpec spec, QWidget* widget);
+    Element(Form& form, ElementDesign design, QWidget* widget);
     virtual ~Element();
     Element(const Element&) = delete;
     Element& operator=(const Element&) = delete;
@@ -73,27 +73,28 @@ public:
     const QString& name() const { return m_name; }
     // The name the trace gives: the name, or "cmdKeypad(*)" while its family is masked.
     QString tracedName() const;
-    const QString& baseName() const { return m_spec.name; }
-    int index() const { return m_spec.index; }
-    Kind kind() const { return m_spec.kind; }
+    const QString& baseName() const { return m_design.name; }
+    int index() const { return m_design.index; }
+    Kind kind() const { return m_design.kind; }
     QWidget* widget() const { return m_widget; }
-    const ElementSpec& spec() const { return m_spec; }
+    // Its row of the element table, with every property set since.
+    const ElementDesign& design() const { return m_design; }
 
-    float left() const { return m_spec.rect.left; }
-    float top() const { return m_spec.rect.top; }
-    float width() const { return m_spec.rect.width; }
-    float height() const { return m_spec.rect.height; }
+    float left() const { return m_design.rect.left; }
+    float top() const { return m_design.rect.top; }
+    float width() const { return m_design.rect.width; }
+    float height() const { return m_design.rect.height; }
     void setLeft(float twips);
     void setTop(float twips);
 
-    bool visible() const { return m_spec.visible; }
+    bool visible() const { return m_design.visible; }
     void setVisible(bool visible);
 
-    OleColor backColor() const { return m_spec.back; }
+    OleColor backColor() const { return m_design.back; }
     void setBackColor(OleColor color);
 
-    float fontSize() const { return m_spec.font.size; }
-    bool fontBold() const { return m_spec.font.bold; }
+    float fontSize() const { return m_design.font.size; }
+    bool fontBold() const { return m_design.font.bold; }
     void setFontSize(float points);
     void setFontBold(bool bold);
 
@@ -129,7 +130,7 @@ protected:
     void placeOrVisibilitySet() const;
     virtual void applyColors();
 
-    ElementSpec m_spec; // the element's current state, in the panel's units
+    ElementDesign m_design; // the element's current state, in the panel's units
 
 private:
     Form& m_form;
@@ -153,14 +154,14 @@ class Frame final : public Element {
 public:
     static constexpr Kind designKind = Kind::Frame;
     using Element::Element;
-    const QString& caption() const { return m_spec.text; }
+    const QString& caption() const { return m_design.text; }
 };
 
 class Label final : public Element {
 public:
     static constexpr Kind designKind = Kind::Label;
-    Label(Form& form, ElementSpec spec, QWidget* widget);
-    const QString& caption() const { return m_spec.text; }
+    Label(Form& form, ElementDesign design, QWidget* widget);
+    const QString& caption() const { return m_design.text; }
     void setCaption(const QString& caption);
     // Called after every set of the caption, once the label shows it.
     void onCaptionSet(Handler observer) { m_captionObserver = std::move(observer); }
@@ -173,8 +174,8 @@ private:
 class CommandButton final : public Element {
 public:
     static constexpr Kind designKind = Kind::CommandButton;
-    CommandButton(Form& form, ElementSpec spec, QWidget* widget);
-    const QString& caption() const { return m_spec.text; }
+    CommandButton(Form& form, ElementDesign design, QWidget* widget);
+    const QString& caption() const { return m_design.text; }
     void setCaption(const QString& caption);
     void onCaptionSet(Handler observer) { m_captionObserver = std::move(observer); }
     // A press from a key instead of a touch: the same input, handler and trace as a touch.
@@ -189,8 +190,8 @@ private:
 class TextBox final : public Element {
 public:
     static constexpr Kind designKind = Kind::TextBox;
-    TextBox(Form& form, ElementSpec spec, QWidget* widget);
-    const QString& text() const { return m_spec.text; }
+    TextBox(Form& form, ElementDesign design, QWidget* widget);
+    const QString& text() const { return m_design.text; }
     // Always raises Change, inside this call, also when the text does not change.
     void setText(const QString& text);
     // While `condition` holds, text a visitor types is traced as one star a character: for
@@ -206,10 +207,10 @@ private:
 class ScrollBar final : public Element {
 public:
     static constexpr Kind designKind = Kind::VScrollBar;
-    ScrollBar(Form& form, ElementSpec spec, QWidget* widget);
+    ScrollBar(Form& form, ElementDesign design, QWidget* widget);
     int value() const { return m_value; }
-    int min() const { return m_spec.scroll.min; }
-    int max() const { return m_spec.scroll.max; }
+    int min() const { return m_design.scroll.min; }
+    int max() const { return m_design.scroll.max; }
     // Raises Change, inside this call, only when the value changes.
     void setValue(int value);
     void applyAll() override;
@@ -225,7 +226,7 @@ private:
 class Timer final : public Element {
 public:
     static constexpr Kind designKind = Kind::Timer;
-    Timer(Form& form, ElementSpec spec);
+    Timer(Form& form, ElementDesign design);
     int interval() const { return m_timer.interval(); }
     bool enabled() const { return m_timer.enabled(); }
     bool counting() const { return m_timer.counting(); }

@@ -69,7 +69,7 @@ QWidget* Form::window() const {
     return m_window.get();
 }
 
-void Form::build(const WindowSpec& window, std::span<const ElementSpec> table) {
+void Form::build(const WindowDesign& window, std::span<const ElementDesign> table) {
     m_window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                                       Qt::MSWindowsFixedSizeDialogHint);
@@ -88,8 +88,8 @@ void Form::build(const WindowSpec& window, std::span<const ElementSpec> table) {
         m_window->setWindowIcon(icon);
     }
 
-    for (const ElementSpec& spec : table)
-        create(spec);
+    for (const ElementDesign& design : table)
+        create(design);
     // Qt puts the newest sibling in front; raising back to front leaves the table's order.
     for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it)
         if (QWidget* w = (*it)->widget())
@@ -129,38 +129,38 @@ QWidget* Form::parentFor(const QString& container) const {
     return parent.widget();
 }
 
-Element& Form::create(ElementSpec spec) {
-    QWidget* parent = spec.kind == Kind::Timer ? nullptr : parentFor(spec.container);
+Element& Form::create(ElementDesign design) {
+    QWidget* parent = design.kind == Kind::Timer ? nullptr : parentFor(design.container);
     const double scale = m_units.scale;
     std::unique_ptr<Element> element;
-    switch (spec.kind) {
+    switch (design.kind) {
     case Kind::PictureBox: {
-        auto* w = new PictureWidget(parent, m_pictures, spec.picture, spec.border, scale);
-        element = std::make_unique<PictureBox>(*this, std::move(spec), w);
+        auto* w = new PictureWidget(parent, m_pictures, design.picture, design.border, scale);
+        element = std::make_unique<PictureBox>(*this, std::move(design), w);
         break;
     }
     case Kind::Frame: {
-        auto* w = new FrameWidget(parent, spec.border);
-        w->setCaption(spec.text);
-        element = std::make_unique<Frame>(*this, std::move(spec), w);
+        auto* w = new FrameWidget(parent, design.border);
+        w->setCaption(design.text);
+        element = std::make_unique<Frame>(*this, std::move(design), w);
         break;
     }
     case Kind::Label:
-        element = std::make_unique<Label>(*this, spec, new LabelWidget(parent));
+        element = std::make_unique<Label>(*this, design, new LabelWidget(parent));
         break;
     case Kind::CommandButton: {
-        auto* w = new ButtonWidget(parent, m_pictures, spec.picture, spec.pressedPicture, scale);
-        element = std::make_unique<CommandButton>(*this, std::move(spec), w);
+        auto* w = new ButtonWidget(parent, m_pictures, design.picture, design.pressedPicture, scale);
+        element = std::make_unique<CommandButton>(*this, std::move(design), w);
         break;
     }
     case Kind::TextBox:
-        element = std::make_unique<TextBox>(*this, spec, new TextWidget(parent));
+        element = std::make_unique<TextBox>(*this, design, new TextWidget(parent));
         break;
     case Kind::VScrollBar:
-        element = std::make_unique<ScrollBar>(*this, spec, new QScrollBar(Qt::Vertical, parent));
+        element = std::make_unique<ScrollBar>(*this, design, new QScrollBar(Qt::Vertical, parent));
         break;
     case Kind::Timer:
-        element = std::make_unique<Timer>(*this, spec);
+        element = std::make_unique<Timer>(*this, design);
         break;
     }
 
@@ -183,10 +183,10 @@ Element& Form::loadMember(const QString& familyName, int index) {
     if (family(familyName).contains(index))
         throw std::invalid_argument("element " + familyName.toStdString() + " already has member " +
                                     std::to_string(index));
-    ElementSpec spec = first.spec();
-    spec.index = index;
-    spec.visible = false;
-    Element& member = create(std::move(spec));
+    ElementDesign design = first.design();
+    design.index = index;
+    design.visible = false;
+    Element& member = create(std::move(design));
     orderTabs();
     return member;
 }
@@ -194,10 +194,10 @@ Element& Form::loadMember(const QString& familyName, int index) {
 void Form::orderTabs() {
     std::vector<Element*> ordered;
     for (const auto& e : m_elements)
-        if (e->widget() && e->spec().tabIndex >= 0)
+        if (e->widget() && e->design().tabIndex >= 0)
             ordered.push_back(e.get());
     std::stable_sort(ordered.begin(), ordered.end(), [](const Element* a, const Element* b) {
-        return a->spec().tabIndex < b->spec().tabIndex;
+        return a->design().tabIndex < b->design().tabIndex;
     });
     for (size_t i = 1; i < ordered.size(); ++i)
         QWidget::setTabOrder(ordered[i - 1]->widget(), ordered[i]->widget());
@@ -243,12 +243,12 @@ void Form::show() {
     // The focus starts on the first element in tab order that can take it.
     std::vector<Element*> candidates;
     for (const auto& e : m_elements)
-        if (e->widget() && e->spec().tabIndex >= 0 && e->tabStop() &&
+        if (e->widget() && e->design().tabIndex >= 0 && e->tabStop() &&
             e->widget()->isVisibleTo(m_window.get()))
             candidates.push_back(e.get());
     const auto first =
         std::min_element(candidates.begin(), candidates.end(), [](const Element* a, const Element* b) {
-            return a->spec().tabIndex < b->spec().tabIndex;
+            return a->design().tabIndex < b->design().tabIndex;
         });
     if (first != candidates.end())
         (*first)->widget()->setFocus(Qt::ActiveWindowFocusReason);

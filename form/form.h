@@ -22,7 +22,7 @@ class ElementObserver;
 class PictureStore;
 class Trace;
 
-struct WindowSpec {
+struct WindowDesign {
     QString name;
     QString caption;
     float width = 0; // inner area, twips
@@ -41,7 +41,7 @@ public:
 
     // Creates the window and every element of `table`. Within a container the table lists
     // elements front to back; a container comes before what it holds.
-    void build(const WindowSpec& window, std::span<const ElementSpec> table);
+    void build(const WindowDesign& window, std::span<const ElementDesign> table);
 
     QWidget* window() const;
     // "lblStatus" or "cmdKeypad(3)"; throws std::out_of_range for an unknown name.
@@ -97,7 +97,7 @@ private:
         throw std::invalid_argument(kindMismatch(element, T::designKind).toStdString());
     }
     static QString kindMismatch(const Element& element, Kind expected);
-    Element& create(ElementSpec spec);
+    Element& create(ElementDesign design);
     QWidget* parentFor(const QString& container) const;
     void orderTabs();
 

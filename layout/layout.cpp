@@ -9,12 +9,12 @@ namespace {
 constexpr OleColor windowBack{OleColor::WindowBackground};
 constexpr OleColor windowText{OleColor::WindowText};
 
-const FontSpec arialKey{"Arial", 24.0f, true};
-const FontSpec sansBold12{"MS Sans Serif", 12.0f, true};
+const FontDesign arialKey{"Arial", 24.0f, true};
+const FontDesign sansBold12{"MS Sans Serif", 12.0f, true};
 
 // A flat picture box: a one-pixel line, and the window's own colours.
-ElementSpec flatPicture(QString name, QString container, TwipsRect rect, QString picture, int tabIndex,
-                        bool visible = true) {
+ElementDesign flatPicture(QString name, QString container, TwipsRect rect, QString picture, int tabIndex,
+                          bool visible = true) {
     return {.name = std::move(name),
             .kind = Kind::PictureBox,
             .container = std::move(container),
@@ -27,8 +27,8 @@ ElementSpec flatPicture(QString name, QString container, TwipsRect rect, QString
             .picture = std::move(picture)};
 }
 
-ElementSpec button(QString name, int index, QString container, TwipsRect rect, QString caption, FontSpec font,
-                   int tabIndex) {
+ElementDesign button(QString name, int index, QString container, TwipsRect rect, QString caption,
+                     FontDesign font, int tabIndex) {
     return {.name = std::move(name),
             .index = index,
             .kind = Kind::CommandButton,
@@ -39,7 +39,7 @@ ElementSpec button(QString name, int index, QString container, TwipsRect rect, Q
             .tabIndex = tabIndex};
 }
 
-ElementSpec frame(QString name, QString container, TwipsRect rect, int tabIndex) {
+ElementDesign frame(QString name, QString container, TwipsRect rect, int tabIndex) {
     return {.name = std::move(name),
             .kind = Kind::Frame,
             .container = std::move(container),
@@ -48,12 +48,12 @@ ElementSpec frame(QString name, QString container, TwipsRect rect, int tabIndex)
             .tabIndex = tabIndex};
 }
 
-ElementSpec timer(QString name) {
+ElementDesign timer(QString name) {
     return {.name = std::move(name), .kind = Kind::Timer};
 }
 
 // The letter buttons stand in three columns; "X" is a little wider and "Z" moved left.
-ElementSpec letterButton(int i) {
+ElementDesign letterButton(int i) {
     TwipsRect rect{240.0f + 960.0f * static_cast<float>(i % 3), 2160.0f + 480.0f * static_cast<float>(i / 3),
                    945, 495};
     if (i == 23)
@@ -68,7 +68,7 @@ ElementSpec letterButton(int i) {
 }
 
 // The digit keys are set out like a telephone keypad, "0" under "8".
-ElementSpec digitKey(int digit) {
+ElementDesign digitKey(int digit) {
     constexpr std::array<float, 3> columns{60, 1170, 2280};
     constexpr std::array<float, 4> rows{2760, 3420, 4080, 4740};
     constexpr std::array<int, 10> tabIndexes{40, 29, 30, 32, 33, 34, 35, 36, 37, 38};
@@ -78,9 +78,9 @@ ElementSpec digitKey(int digit) {
                   QString::number(digit), arialKey, tabIndexes[static_cast<size_t>(digit)]);
 }
 
-std::vector<ElementSpec> makeLayout() {
-    std::vector<ElementSpec> t;
-    const auto add = [&t](ElementSpec spec) { t.push_back(std::move(spec)); };
+std::vector<ElementDesign> makeLayout() {
+    std::vector<ElementDesign> t;
+    const auto add = [&t](ElementDesign design) { t.push_back(std::move(design)); };
 
     add(flatPicture("picScreensaver", "", {1740, 1140, 12015, 9195}, "screensaver", 63));
     add(button("cmdStopScreenSaver", 1, "picScreensaver", {8040, 4500, 3255, 1515}, "Français",
@@ -216,13 +216,13 @@ std::vector<ElementSpec> makeLayout() {
 
 } // namespace
 
-WindowSpec entravoWindow() {
+WindowDesign entravoWindow() {
     return {
         .name = "frmEntravo", .caption = "Vexa Panel Demo", .width = 15375, .height = 11235, .icon = "icon"};
 }
 
-const std::vector<ElementSpec>& entravoLayout() {
-    static const std::vector<ElementSpec> layout = makeLayout();
+const std::vector<ElementDesign>& entravoLayout() {
+    static const std::vector<ElementDesign> layout = makeLayout();
     return layout;
 }
 

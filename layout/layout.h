@@ -9,7 +9,7 @@ namespace vexa {
 
 // The window frmEntravo as it is created: every element with its container, place, texts,
 // look, visibility, tab position, and front-to-back order within its container.
-WindowSpec entravoWindow();
-const std::vector<ElementSpec>& entravoLayout();
+WindowDesign entravoWindow();
+const std::vector<ElementDesign>& entravoLayout();
 
 } // namespace vexa

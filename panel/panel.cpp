@@ -28,7 +28,7 @@ void Panel::start() {
 
 QSize Panel::designPixels() {
     const Units units;
-    const WindowSpec window = entravoWindow();
+    const WindowDesign window = entravoWindow();
     return {units.px(window.width), units.px(window.height)};
 }
 

@@ -28,7 +28,7 @@ protected:
             o.remove(QStringLiteral("t"));
             lines << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
         });
-        const std::vector<ElementSpec> table{
+        const std::vector<ElementDesign> table{
             {.name = "txtBox", .kind = Kind::TextBox, .rect = {0, 0, 1500, 300}, .tabIndex = 1},
             {.name = "VScroll1",
              .kind = Kind::VScrollBar,
@@ -196,7 +196,7 @@ TEST_F(FormTest, AnObserverHearsOfEveryElementWheneverItAttaches) {
         void placeOrVisibilitySet(const Element& e) override { told << QStringLiteral("place ") + e.name(); }
         void captionChanged(const Element& e) override { told << QStringLiteral("caption ") + e.name(); }
     } heard;
-    const std::vector<ElementSpec> table{
+    const std::vector<ElementDesign> table{
         {.name = "lblLine", .kind = Kind::Label, .rect = {0, 0, 1500, 300}, .text = "Idle"},
         {.name = "tmrTick", .kind = Kind::Timer},
         {.name = "cmdKey", .index = 0, .kind = Kind::CommandButton, .rect = {0, 600, 900, 600}, .text = "0"},
@@ -245,7 +245,7 @@ TEST_F(FormTest, AnElementBoundAsAnotherKindIsRefusedByName) {
     EXPECT_EQ(refusal([&] { form.get<Label>("lblNowhere"); }), "no element named lblNowhere");
 
     // Each member is checked, not only the first.
-    const std::vector<ElementSpec> mixedTable{
+    const std::vector<ElementDesign> mixedTable{
         {.name = "cmdMixed", .index = 0, .kind = Kind::CommandButton, .rect = {0, 0, 300, 300}},
         {.name = "cmdMixed", .index = 1, .kind = Kind::Label, .rect = {0, 300, 300, 300}},
     };

@@ -16,7 +16,7 @@ class Layout : public PanelTest {};
 TEST_F(Layout, EveryElementIsDrawnWhereItStands) {
     const Units units;
     const Form& form = panel().form();
-    for (const ElementSpec& row : entravoLayout()) {
+    for (const ElementDesign& row : entravoLayout()) {
         const QString name = row.index < 0 ? row.name : QStringLiteral("%1(%2)").arg(row.name).arg(row.index);
         EXPECT_EQ(form.element(name).kind(), row.kind) << name.toStdString();
     }
@@ -32,7 +32,7 @@ TEST_F(Layout, EveryElementIsDrawnWhereItStands) {
         const Element* container = nullptr;
         for (QWidget* up = w->parentWidget(); up && !container; up = up->parentWidget())
             container = form.elementOf(up);
-        EXPECT_EQ(container ? container->name() : QString(), e->spec().container);
+        EXPECT_EQ(container ? container->name() : QString(), e->design().container);
     }
 }
 

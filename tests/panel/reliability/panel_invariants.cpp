@@ -302,7 +302,7 @@ void PanelInvariants::checkWidgetsShowElements(QStringList& out) const {
                        .arg(element->name(),
                             w->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"))
                        .arg(element->visible());
-        if (w->geometry() != units.rect(element->spec().rect))
+        if (w->geometry() != units.rect(element->design().rect))
             out << QStringLiteral("%1 stands at y=%2 px, its Top is %3 twips")
                        .arg(element->name())
                        .arg(w->y())
@@ -314,9 +314,9 @@ void PanelInvariants::checkWidgetsShowElements(QStringList& out) const {
             shownText = button->text();
         else
             continue;
-        if (shownText != element->spec().text)
+        if (shownText != element->design().text)
             out << QStringLiteral("%1 shows \"%2\" but its caption is \"%3\"")
-                       .arg(element->name(), shownText, element->spec().text);
+                       .arg(element->name(), shownText, element->design().text);
     }
 }
 
