@@ -229,12 +229,9 @@ void Form::load(const std::function<void()>& handler) {
 }
 
 void Form::show() {
-    if (QWidget* host = m_window->parentWidget()) {
-        // Shown inside a host (a kiosk's full screen): centred in it.
-        QRect frame = m_window->geometry();
-        frame.moveCenter(host->rect().center());
-        m_window->move(frame.topLeft());
-    } else if (const QScreen* screen = m_window->screen()) {
+    // Inside a host (a kiosk's full screen) the window stands where the host puts it.
+    const QScreen* screen = m_window->screen();
+    if (!m_window->parentWidget() && screen) {
         QRect frame = m_window->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         m_window->move(frame.topLeft());

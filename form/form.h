@@ -71,7 +71,8 @@ public:
 
     // Delivers the window's Load event to `handler`, through the trace.
     void load(const std::function<void()>& handler);
-    // Shows the window centred on its screen, the focus on the first element in tab order.
+    // Shows the window, centred on its screen unless a host holds it, the focus on the first
+    // element in tab order.
     void show();
 
     Clock& clock() const { return m_clock; }
