@@ -30,9 +30,9 @@ QHash<const QWidget*, Exposed>& exposedWidgets() {
     return widgets;
 }
 
-const Exposed* exposedFor(const QWidget* widget) {
-    const auto it = exposedWidgets().constFind(widget);
-    return it == exposedWidgets().constEnd() ? nullptr : &*it;
+Exposed* exposedFor(const QWidget* widget) {
+    const auto it = exposedWidgets().find(widget);
+    return it == exposedWidgets().end() ? nullptr : &*it;
 }
 
 // A decorative element, or the inner area of a decorative picture box.
@@ -342,9 +342,8 @@ void AccessibilityBridge::elementMade(Element& element) {
 }
 
 void makeDecorative(const Element& element) {
-    const auto it = exposedWidgets().find(element.widget());
-    if (it != exposedWidgets().end())
-        it->decorative = true;
+    if (Exposed* exposed = exposedFor(element.widget()))
+        exposed->decorative = true;
 }
 
 void AccessibilityBridge::elementGoes(const Element& element) {
@@ -367,20 +366,18 @@ void AccessibilityBridge::placeOrVisibilitySet(const Element& element) {
 }
 
 void makeStatusLine(const Element& element) {
-    const auto it = exposedWidgets().find(element.widget());
-    if (it != exposedWidgets().end())
-        it->statusLine = true;
+    if (Exposed* exposed = exposedFor(element.widget()))
+        exposed->statusLine = true;
 }
 
 void AccessibilityBridge::captionChanged(const Element& element) {
     QWidget* widget = element.widget();
-    const auto it = exposedWidgets().find(widget);
-    if (it == exposedWidgets().end() || !it->statusLine || element.design().text.isEmpty() ||
-        !isReachable(widget))
+    Exposed* exposed = exposedFor(widget);
+    if (!exposed || !exposed->statusLine || element.design().text.isEmpty() || !isReachable(widget))
         return;
     // A notification that shows is what a screen reader reads out without the focus on it; the
     // line itself stays shown, so it is shown anew for each text.
-    it->showing = true;
+    exposed->showing = true;
     tell(widget, true);
 }
 
