@@ -6,7 +6,6 @@
 #include <QRandomGenerator>
 #include <QtGlobal>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -52,10 +51,10 @@ bool isOpaque(const QImage& image) {
 // with its alpha channel has a pixel that needs it and no colour brighter than its alpha
 // allows (premultiplied), which Qt's painting takes for granted.
 bool asSaved(const QImage& image) {
+    if (image.format() == opaqueFormat)
+        return isOpaque(image);
     const qint64 count = qint64(image.width()) * image.height();
     const auto* pixel = reinterpret_cast<const QRgb*>(image.constBits());
-    if (image.format() == opaqueFormat)
-        return std::all_of(pixel, pixel + count, [](QRgb p) { return qAlpha(p) == 255; });
     bool seeThrough = false;
     for (qint64 i = 0; i < count; ++i) {
         const QRgb p = pixel[i];
