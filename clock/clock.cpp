@@ -23,6 +23,10 @@ Millis processMillis() {
     return processTimer().elapsed();
 }
 
+bool Clock::runsFirst(const Entry& a, const Entry& b) {
+    return a.deadline != b.deadline ? a.deadline < b.deadline : a.handle < b.handle;
+}
+
 Clock::Handle Clock::schedule(Millis deadline, Callback callback) {
     const Handle handle = ++m_lastHandle;
     m_queue.push_back({deadline, handle, std::move(callback)});
@@ -44,17 +48,13 @@ bool Clock::isScheduled(Handle handle) const {
 }
 
 Millis Clock::nextDeadline() const {
-    const auto it = std::min_element(m_queue.begin(), m_queue.end(), [](const Entry& a, const Entry& b) {
-        return a.deadline != b.deadline ? a.deadline < b.deadline : a.handle < b.handle;
-    });
+    const auto it = std::min_element(m_queue.begin(), m_queue.end(), runsFirst);
     return it == m_queue.end() ? -1 : it->deadline;
 }
 
 void Clock::runDue(Millis upTo, const std::function<void(Millis)>& beforeEach) {
     for (;;) {
-        const auto it = std::min_element(m_queue.begin(), m_queue.end(), [](const Entry& a, const Entry& b) {
-            return a.deadline != b.deadline ? a.deadline < b.deadline : a.handle < b.handle;
-        });
+        const auto it = std::min_element(m_queue.begin(), m_queue.end(), runsFirst);
         if (it == m_queue.end() || it->deadline > upTo)
             break;
         Entry due = std::move(*it);

@@ -47,6 +47,9 @@ private:
         Handle handle; // also the scheduling order
         Callback callback;
     };
+    // Earlier deadline first; at the same deadline, the one scheduled first.
+    static bool runsFirst(const Entry& a, const Entry& b);
+
     std::vector<Entry> m_queue; // a handful of timers: a scan beats a heap here
     Handle m_lastHandle = 0;
 };
