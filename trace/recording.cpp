@@ -1,6 +1,5 @@
 #include "trace/recording.h"
 
-#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -139,15 +138,6 @@ std::optional<Recording> readRecording(QByteArrayView bytes, QString& error) {
         return std::nullopt;
     }
     return recording;
-}
-
-std::optional<Recording> readRecording(QIODevice& file, QString& error) {
-    const QByteArray bytes = file.read(Recording::largestFile + 1);
-    if (bytes.size() > Recording::largestFile) {
-        error = QStringLiteral("larger than %1 MB").arg(Recording::largestFile >> 20);
-        return std::nullopt;
-    }
-    return readRecording(QByteArrayView(bytes), error);
 }
 
 } // namespace vexa

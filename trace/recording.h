@@ -8,8 +8,6 @@
 #include <deque>
 #include <optional>
 
-class QIODevice;
-
 namespace vexa {
 
 // One visitor input read back from a trace: an "in" line.
@@ -50,7 +48,5 @@ struct Recording {
 // a string, for Value a whole number that fits an int. On the first line that is not, gives
 // nothing and sets `error` to "line N: what is wrong".
 std::optional<Recording> readRecording(QByteArrayView bytes, QString& error);
-// The same, from what `file` holds; one larger than largestFile is refused.
-std::optional<Recording> readRecording(QIODevice& file, QString& error);
 
 } // namespace vexa

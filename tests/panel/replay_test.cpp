@@ -4,7 +4,6 @@
 
 #include <QAbstractSlider>
 #include <QApplication>
-#include <QBuffer>
 #include <QJsonDocument>
 #include <optional>
 
@@ -18,10 +17,8 @@ QByteArray asFile(const std::vector<QJsonObject>& lines) {
     return out;
 }
 
-std::optional<Recording> read(QByteArray text, QString& error) {
-    QBuffer buffer(&text);
-    buffer.open(QIODevice::ReadOnly);
-    return readRecording(buffer, error);
+std::optional<Recording> read(const QByteArray& text, QString& error) {
+    return readRecording(QByteArrayView(text), error);
 }
 
 // The trace without its times and without the clock's texts, which follow the wall clock.

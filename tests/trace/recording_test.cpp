@@ -1,7 +1,6 @@
 // A trace read back as a recording: a broken line is refused plainly, naming what is wrong.
 #include "trace/recording.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -10,10 +9,8 @@
 namespace vexa::testing {
 namespace {
 
-std::optional<Recording> read(QByteArray text, QString& error) {
-    QBuffer buffer(&text);
-    buffer.open(QIODevice::ReadOnly);
-    return readRecording(buffer, error);
+std::optional<Recording> read(const QByteArray& text, QString& error) {
+    return readRecording(QByteArrayView(text), error);
 }
 
 TEST(RecordingFile, ABrokenLineIsNamedWithWhatIsWrong) {

@@ -9,7 +9,6 @@
 #include "random_visitor.h"
 #include "trace_keeper.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -175,11 +174,9 @@ TEST(RandomTouches, ARunPlayedBackGivesTheSameTrace) {
     TraceKeeper keeper;
     if (!run(fromEnvironment("VEXA_RANDOM_SEED", 1) + 1000, 1500, keeper).whole)
         return;
-    QByteArray recorded = keeper.file();
-    QBuffer buffer(&recorded);
-    buffer.open(QIODevice::ReadOnly);
+    const QByteArray recorded = keeper.file();
     QString error;
-    const std::optional<Recording> recording = readRecording(buffer, error);
+    const std::optional<Recording> recording = readRecording(QByteArrayView(recorded), error);
     ASSERT_TRUE(recording) << error.toStdString();
 
     TraceKeeper replayed;
