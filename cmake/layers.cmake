@@ -4,7 +4,7 @@
 #   panel          -> layout, sound, accessibility, form
 #   layout         -> form
 #   accessibility  -> form
-#   sound          -> trace, io          (not the form layer: the sound module stays small)
+#   sound          -> io                 (not the form layer: the sound module stays small)
 #   form           -> pictures, trace, clock, io
 #   pictures       -> io
 #   trace          -> clock

@@ -1,29 +1,30 @@
 #include "panel/frm_entravo.h"
 #include "panel/language_texts.h"
+#include "panel/prompts.h"
+#include "panel/timings.h"
 
 namespace vexa {
 
-// The call is acted out by a chain of one-shot timers, each started by the stage before:
-// Dialling (4 s), Ringing (8 s), Connected (4 s, or 8 s for the concierge), Door open, and
-// the directory reset 10 s later. There is no stage variable: the stage is whichever timer counts.
+// The call is acted out by a chain of one-shot timers, each started by the stage before (their
+// lengths are in timings.h). There is no stage variable: the stage is whichever timer counts.
 
 void FrmEntravo::tmrRingerTimer_Timer() {
     ShowStatus(PanelText::Ringing);
-    PlayPrompt(QStringLiteral("\\ringtone.wav"));
+    PlayPrompt(PanelPrompt::Ringback);
     tmrWelcomeMessage.setEnabled(true);
-    tmrWelcomeMessage.setInterval(8000);
+    tmrWelcomeMessage.setInterval(timing::ringingToConnected);
     tmrRingerTimer.setEnabled(false);
 }
 
 void FrmEntravo::tmrWelcomeMessage_Timer() {
     if (blnConciergeCall) {
-        PlayPrompt(QStringLiteral("\\concierge.wav"));
-        tmrDoorOpenMessage.setInterval(8000);
+        PlayPrompt(PanelPrompt::ConciergeAnswer);
+        tmrDoorOpenMessage.setInterval(timing::conciergeConnectedToGranted);
         tmrDoorOpenMessage.setEnabled(true);
         blnConciergeCall = false;
     } else {
-        PlayPrompt(QStringLiteral("\\answer.wav"));
-        tmrDoorOpenMessage.setInterval(4000);
+        PlayPrompt(PanelPrompt::Answer);
+        tmrDoorOpenMessage.setInterval(timing::connectedToGranted);
         tmrDoorOpenMessage.setEnabled(true);
     }
     tmrWelcomeMessage.setEnabled(false);
@@ -34,7 +35,7 @@ void FrmEntravo::tmrDoorOpenMessage_Timer() {
     tmrDoorOpenMessage.setEnabled(false);
     PlayPrompt(PanelPrompt::Granted);
     ShowStatus(PanelText::AccessGranted);
-    tmrResetDirectory.setInterval(10000);
+    tmrResetDirectory.setInterval(timing::grantedToDirectoryReset);
     tmrResetDirectory.setEnabled(true);
 }
 

@@ -1,6 +1,8 @@
 #include "panel/directory.h"
 #include "panel/frm_entravo.h"
 #include "panel/language_texts.h"
+#include "panel/prompts.h"
+#include "panel/timings.h"
 
 namespace vexa {
 
@@ -63,7 +65,7 @@ void FrmEntravo::txtSuiteCode_Change() {
 
     const auto startCodeClear = [this] {
         tmrClearStatusAndCode.setEnabled(true);
-        tmrClearStatusAndCode.setInterval(20000);
+        tmrClearStatusAndCode.setInterval(timing::codeClear);
     };
     const auto emptyCode = [this] {
         txtSuiteCode.setText(QString()); // the nested evaluation sees an empty box
@@ -77,7 +79,7 @@ void FrmEntravo::txtSuiteCode_Change() {
             blnKeyToneArmed = false;
             ShowStatus(PanelText::Dialing);
             PlayPrompt(PanelPrompt::Dial);
-            tmrRingerTimer.setInterval(4000);
+            tmrRingerTimer.setInterval(timing::dialingToRinging);
             tmrRingerTimer.setEnabled(true);
             startCodeClear();
         } else {

@@ -1,4 +1,5 @@
 #include "panel/frm_entravo.h"
+#include "panel/timings.h"
 
 namespace vexa {
 
@@ -56,7 +57,7 @@ void FrmEntravo::SearchByLetter(const QString& letterText) {
         }
     }
     tmrResetDirectory.setEnabled(true);
-    tmrResetDirectory.setInterval(10000);
+    tmrResetDirectory.setInterval(timing::searchReset);
 }
 
 void FrmEntravo::DialResident(int row) {

@@ -1,7 +1,7 @@
 #include "panel/frm_entravo.h"
 
 #include "panel/language_texts.h"
-#include "sound/play_prompt.h"
+#include "panel/prompts.h"
 
 namespace vexa {
 

@@ -1,75 +1,61 @@
 #include "panel/language_texts.h"
 
-#include <array>
-#include <utility>
-
 namespace vexa {
 
 namespace {
 
-struct Pair {
+struct TextRow {
+    PanelText text;
     const char* english;
     const char* french;
 };
 
-// Indexed by PanelText.
-constexpr std::array<Pair, 17> texts{{
-    {"Idle", "En Attente"},
-    {"Dialing...", "Composition du numéro..."},
-    {"Wrong Number", "Annulé"},
-    {"Access Denied", "Accès refusé"},
-    {"Ringing", "Sonne"},
-    {"Connected", "Connecté"},
-    {"Access Granted", "Accès accédé"},
-    {"Français", "English"},
-    {"Search by Name", "Recherche par nom de famille"},
-    {"List All", "Affichez tout"},
-    {"Cancel", "Annuler"},
-    {"Concierge", "Conciergerie"},
-    {"Suite code", "Code de la suite"},
-    {"Directory", "Répertoire"},
-    {"1. Find the code from the list. 2. Enter code using the keypad.",
+constexpr TextRow textTable[] = {
+    {PanelText::Idle, "Idle", "En Attente"},
+    {PanelText::Dialing, "Dialing...", "Composition du numéro..."},
+    {PanelText::WrongNumber, "Wrong Number", "Annulé"},
+    {PanelText::AccessDenied, "Access Denied", "Accès refusé"},
+    {PanelText::Ringing, "Ringing", "Sonne"},
+    {PanelText::Connected, "Connected", "Connecté"},
+    {PanelText::AccessGranted, "Access Granted", "Accès accédé"},
+    {PanelText::OtherLanguage, "Français", "English"},
+    {PanelText::SearchByName, "Search by Name", "Recherche par nom de famille"},
+    {PanelText::ListAll, "List All", "Affichez tout"},
+    {PanelText::Cancel, "Cancel", "Annuler"},
+    {PanelText::Concierge, "Concierge", "Conciergerie"},
+    {PanelText::SuiteCode, "Suite code", "Code de la suite"},
+    {PanelText::Directory, "Directory", "Répertoire"},
+    {PanelText::CodeInstructions, "1. Find the code from the list. 2. Enter code using the keypad.",
      "1. Trouvez le code sur la liste. 2. Entrez le code au clavier."},
-    {"To locate a person by name: Use the keys below to enter the first letter of the last name.",
+    {PanelText::LetterSearchInstructions,
+     "To locate a person by name: Use the keys below to enter the first letter of the last name.",
      "Pour trouver une personne d’après son nom veuillez utilisez les touches ci-dessous pour taper la "
      "première lettre de leur nom de famille."},
-    {"Welcome. Bienvenue! The Harbourview. To Begin: Touch. Pour débuter: Touchez. 1480 Harbour Street West.",
+    {PanelText::WelcomeScreen,
+     "Welcome. Bienvenue! The Harbourview. To Begin: Touch. Pour débuter: Touchez. 1480 Harbour Street West.",
      "Welcome. Bienvenue! The Harbourview. To Begin: Touch. Pour débuter: Touchez. 1480 Harbour Street "
      "West."},
-}};
+};
 
-// Indexed by PanelPrompt. A refused access code in French plays the French not-listed prompt.
-constexpr std::array<Pair, 6> prompts{{
-    {"\\en-dial.wav", "\\fr-dial.wav"},
-    {"\\en-unlist.wav", "\\fr-unlist.wav"},
-    {"\\en-deny.wav", "\\fr-unlist.wav"},
-    {"\\en-clear.wav", "\\fr-clear.wav"},
-    {"\\en-grant.wav", "\\fr-grant.wav"},
-    {"\\en-stopSS.wav", "\\fr-stopSS.wav"},
-}};
-
-QString pick(const Pair& pair, bool english) {
-    return QString::fromUtf8(english ? pair.english : pair.french);
+// A text added without its row, or rows out of order, does not compile.
+constexpr bool inOrder() {
+    for (std::size_t i = 0; i < std::size(textTable); ++i)
+        if (static_cast<std::size_t>(textTable[i].text) != i)
+            return false;
+    return std::size(textTable) == static_cast<std::size_t>(PanelText::Count);
 }
+static_assert(inOrder(), "textTable has one row for each PanelText, in its order");
 
 } // namespace
 
 QString panelText(PanelText text, bool english) {
-    return pick(texts[static_cast<size_t>(text)], english);
-}
-
-QString panelPrompt(PanelPrompt prompt, bool english) {
-    return pick(prompts[static_cast<size_t>(prompt)], english);
+    const TextRow& row = textTable[static_cast<std::size_t>(text)];
+    return QString::fromUtf8(english ? row.english : row.french);
 }
 
 CallButtonLook callButtonLook(bool english) {
     return english ? CallButtonLook{QStringLiteral("Call"), 10.0f, true}
                    : CallButtonLook{QStringLiteral("Appelez"), 8.0f, false};
-}
-
-QString digitPrompt(int digit, bool english) {
-    return (english ? QStringLiteral("\\en-") : QStringLiteral("\\fr-")) + QString::number(digit) +
-           QStringLiteral(".wav");
 }
 
 } // namespace vexa

@@ -25,6 +25,7 @@ enum class PanelText {
     CodeInstructions,
     LetterSearchInstructions,
     WelcomeScreen, // shows both languages side by side, and reads so in either
+    Count          // not a text: how many there are
 };
 
 // How the Call buttons read in a language.
@@ -34,13 +35,7 @@ struct CallButtonLook {
     bool bold;
 };
 
-// Every prompt the panel plays in the visitor's language (digits are built by the caller).
-enum class PanelPrompt { Dial, Unlisted, Denied, Cleared, Granted, Greeting };
-
 QString panelText(PanelText text, bool english);
-QString panelPrompt(PanelPrompt prompt, bool english);
 CallButtonLook callButtonLook(bool english);
-// "\en-7.wav" / "\fr-7.wav"
-QString digitPrompt(int digit, bool english);
 
 } // namespace vexa

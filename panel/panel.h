@@ -4,8 +4,8 @@
 #include "form/form.h"
 #include "panel/frm_entravo.h"
 #include "panel/physical_keypad.h"
+#include "panel/prompts.h"
 #include "pictures/picture_store.h"
-#include "sound/play_prompt.h"
 #include "trace/trace.h"
 
 #include <memory>

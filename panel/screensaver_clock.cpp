@@ -1,5 +1,6 @@
 #include "panel/frm_entravo.h"
 #include "panel/language_texts.h"
+#include "panel/prompts.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,5 +1,6 @@
 #include "panel/directory.h"
 #include "panel/frm_entravo.h"
+#include "panel/timings.h"
 
 namespace vexa {
 
@@ -10,7 +11,7 @@ void FrmEntravo::Form_Load() {
                          &tmrResetDirectory})
         timer->setEnabled(false);
     tmrSystemTimer.setEnabled(true);
-    tmrSystemTimer.setInterval(1000);
+    tmrSystemTimer.setInterval(timing::clockTick);
     blnEnglish = true;
     strDirectory = residents();
 

@@ -2,6 +2,7 @@
 // paused) or only waits a little for its busy thread: the stages still come in order, each
 // after its whole time, and the few milliseconds a busy thread adds never add up along the chain.
 #include "held_clock.h"
+#include "panel/timings.h"
 #include "panel_fixture.h"
 
 #include <utility>
@@ -37,14 +38,21 @@ protected:
     }
 };
 
-// The stages as the call script times them: Ringing 4 s after the dial, Connected 8 s later,
-// the door 4 s after that and the reset 10 s after the door; the code clear 20 s after the dial.
+// The stages as the call script times them, each from the one before, and the code clear from
+// the dial.
 struct Stage {
     Millis due;
     const char* status;
 };
+constexpr Millis ringing = timing::dialingToRinging;
+constexpr Millis connected = ringing + timing::ringingToConnected;
+constexpr Millis granted = connected + timing::connectedToGranted;
 const Stage stages[] = {
-    {4000, "Ringing"}, {12000, "Connected"}, {16000, "Access Granted"}, {20000, "Idle"}, {26000, "Idle"},
+    {ringing, "Ringing"},
+    {connected, "Connected"},
+    {granted, "Access Granted"},
+    {timing::codeClear, "Idle"},
+    {granted + timing::grantedToDirectoryReset, "Idle"},
 };
 
 // How late the thread wakes for each stage, in the order above: never more than a busy thread

@@ -1,7 +1,6 @@
 // Every prompt the panel can ask for lies beside the program, and no name reaches elsewhere.
 #include "clock/clock.h"
-#include "panel/language_texts.h"
-#include "sound/play_prompt.h"
+#include "panel/prompts.h"
 #include "sound/prompt_player.h"
 #include "trace/trace.h"
 
@@ -13,13 +12,12 @@ namespace vexa::testing {
 namespace {
 
 QStringList everyPromptName() {
-    QStringList names{"\\ringtone.wav", "\\answer.wav", "\\concierge.wav"};
+    QStringList names;
     for (const bool english : {true, false}) {
         for (int digit = 0; digit <= 9; ++digit)
             names << digitPrompt(digit, english);
-        for (const PanelPrompt p : {PanelPrompt::Dial, PanelPrompt::Unlisted, PanelPrompt::Denied,
-                                    PanelPrompt::Cleared, PanelPrompt::Granted, PanelPrompt::Greeting})
-            names << panelPrompt(p, english);
+        for (int p = 0; p < static_cast<int>(PanelPrompt::Count); ++p)
+            names << panelPrompt(static_cast<PanelPrompt>(p), english);
     }
     names.removeDuplicates();
     return names;
