@@ -1,13 +1,14 @@
 // vexa-panel: the building entrance panel. Options, the application, the window; nothing else.
 #include "app/kiosk_host.h"
+#include "app/log_output.h"
 #include "app/program_folder.h"
 #include "app/service_notify.h"
 #include "clock/clock.h"
 #include "form/look.h"
 #include "form/units.h"
+#include "io/log.h"
 #include "io/printable.h"
 #include "io/regular_file.h"
-#include "io/warn.h"
 #include "panel/panel.h"
 #include "panel/replay.h"
 #include "sound/sound_module.h"
@@ -19,16 +20,13 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <optional>
 
 namespace {
 
 using vexa::printable;
-
-constexpr const char* noDisplay =
-    "vexa-panel: there is no display to open the panel's window on; set DISPLAY, or run it headless "
-    "with QT_QPA_PLATFORM=offscreen.\n";
 
 struct Options {
     bool trace = false;
@@ -140,37 +138,6 @@ Options readOptions(int argc, char** argv) {
             .listElements = parser.isSet(listElements)};
 }
 
-// Qt aborts when its window system cannot start; the panel says why in one sentence instead.
-void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const bool platformFailure = context.category && QByteArray(context.category).startsWith("qt.qpa");
-    // A platform named (--platform, QT_QPA_PLATFORM) that Qt does not have, said before it aborts.
-    static QString unknownPlatform;
-    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
-        if (unknownPlatform.isEmpty())
-            std::fputs(noDisplay, stderr);
-        else
-            std::fprintf(
-                stderr,
-                "vexa-panel: Qt has no platform plugin '%s'; name one it has (xcb, wayland, offscreen...).\n",
-                qPrintable(printable(unknownPlatform)));
-        std::_Exit(1);
-    }
-    if (platformFailure && message.startsWith(QLatin1String("Could not find the Qt platform plugin"))) {
-        // Said in the panel's own words when Qt gives up; the name stands in Qt's quotes.
-        unknownPlatform = message.section(u'"', 1, 1);
-        return;
-    }
-    if (platformFailure && message.contains(QLatin1String("connect to display")))
-        return; // said once, above, in the panel's own words
-    if (context.category && qstrcmp(context.category, "qt.svg") == 0)
-        return; // the panel names an unreadable picture itself, once
-    if (message.startsWith(QLatin1String("no screens available")))
-        return; // said in the panel's own words
-    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
-        return; // usual for a service run as root; Qt copes
-    std::fprintf(stderr, "%s\n", qPrintable(printable(qFormatLogMessage(type, context, message))));
-}
-
 bool displayExpected(const QString& platformOption) {
     QString platform = platformOption.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platformOption;
     if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")))
@@ -204,7 +171,7 @@ private:
 
 // What is wrong quotes the recording: its element names, its inputs.
 int replayFailed(const QString& file, const QString& error) {
-    std::fprintf(stderr, "vexa-panel: %s: %s\n", qPrintable(printable(file)), qPrintable(printable(error)));
+    qCCritical(vexa::lcApp).noquote() << file + QStringLiteral(": ") + error;
     return 2;
 }
 
@@ -212,8 +179,7 @@ vexa::Recording readRecordingOrExit(const QString& path) {
     QByteArray bytes;
     QString why;
     if (vexa::readRegularFile(path, vexa::Recording::largestFile, bytes, &why) != vexa::FileRead::Ok) {
-        std::fprintf(stderr, "vexa-panel: cannot read %s: %s\n", qPrintable(printable(path)),
-                     qPrintable(why));
+        qCCritical(vexa::lcApp).noquote() << QStringLiteral("cannot read %1: %2").arg(path, why);
         std::exit(2);
     }
     QString error;
@@ -228,11 +194,10 @@ QString programFolderOrExit() {
     QString why;
     const std::optional<QString> folder = vexa::programFolder(why);
     if (!folder) {
-        std::fprintf(
-            stderr,
-            "vexa-panel: cannot tell which folder the program lies in (%s); its prompts, pictures and "
-            "sound module lie there.\n",
-            qPrintable(printable(why)));
+        qCCritical(vexa::lcApp).noquote()
+            << QStringLiteral("cannot tell which folder the program lies in (%1); its prompts, pictures and "
+                              "sound module lie there.")
+                   .arg(why);
         std::exit(1);
     }
     return *folder;
@@ -247,7 +212,6 @@ void prepareProcess(const Options& options) {
     // second), which are cheaper sent plainly.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
-    qInstallMessageHandler(onQtMessage);
 }
 
 // A kiosk draws the panel at the largest scale that fits its screen.
@@ -287,28 +251,8 @@ int run(vexa::Panel& panel, const Options& options, std::optional<vexa::Recordin
     return QApplication::exec();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    vexa::processMillis(); // the trace's time counts from here
-    // What the libraries warn of goes to standard error as the program's own lines.
-    vexa::setWarningOutput({.prefix = QStringLiteral("vexa-panel: ")});
-    const Options options = readOptions(argc, argv);
-    if (!displayExpected(options.platform)) {
-        std::fputs(noDisplay, stderr);
-        return 1;
-    }
-    std::optional<vexa::Recording> recording;
-    if (!options.replay.isEmpty())
-        recording = readRecordingOrExit(options.replay);
-    const QString programDir = programFolderOrExit();
-    prepareProcess(options);
-    QApplication app(argc, argv);
-    // The app id window lists, compositors and screen readers know the panel by: its desktop
-    // entry's name (packaging/vexa-panel.desktop).
-    QGuiApplication::setDesktopFileName(QStringLiteral("vexa-panel"));
-    vexa::useFormLook();
-
+// The panel made, shown, and run to its end.
+int showPanel(const Options& options, std::optional<vexa::Recording> recording, const QString& programDir) {
     // A fast replay runs on a clock that jumps from input to input, and stays quiet.
     std::unique_ptr<vexa::Clock> clockHolder;
     vexa::ManualClock* fastClock = nullptr;
@@ -326,7 +270,7 @@ int main(int argc, char** argv) {
     // said in one line instead, and a kiosk's service starts the panel again a little later.
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen && (options.kiosk || !options.listElements)) {
-        std::fputs("vexa-panel: there is no screen to show the panel on.\n", stderr);
+        qCCritical(vexa::lcApp) << "there is no screen to show the panel on.";
         return 1;
     }
     const double scale = options.kiosk ? kioskScale(*screen) : options.scale;
@@ -352,9 +296,16 @@ int main(int argc, char** argv) {
         }
         service.ready();
         // A line for the service's journal: when the panel came up, and how large.
-        if (service.underSystemd())
-            std::fprintf(stderr, "vexa-panel %s: on the screen %lld ms after start, at scale %.3g; ready.\n",
-                         VEXA_VERSION, static_cast<long long>(vexa::processMillis()), scale);
+        if (service.underSystemd()) {
+            const QString millis = QString::number(vexa::processMillis());
+            const QString scaled = QString::number(scale, 'g', 3);
+            vexa::logEntry(vexa::lcApp, QtInfoMsg,
+                           QStringLiteral("version %1 on the screen %2 ms after start, at scale %3; ready.")
+                               .arg(QLatin1String(VEXA_VERSION), millis, scaled),
+                           {{"VEXA_VERSION", QStringLiteral(VEXA_VERSION)},
+                            {"VEXA_STARTUP_MS", millis},
+                            {"VEXA_SCALE", scaled}});
+        }
         if (!options.fast)
             sdlPlayer.open();
     });
@@ -362,4 +313,39 @@ int main(int argc, char** argv) {
     if (kiosk)
         kiosk->showFullScreen();
     return run(panel, options, std::move(recording), fastClock);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    vexa::processMillis(); // the trace's time counts from here
+    vexa::installLogOutput();
+    const Options options = readOptions(argc, argv);
+    if (!displayExpected(options.platform)) {
+        qCCritical(vexa::lcApp).noquote() << vexa::noDisplayText();
+        return 1;
+    }
+    std::optional<vexa::Recording> recording;
+    if (!options.replay.isEmpty())
+        recording = readRecordingOrExit(options.replay);
+    const QString programDir = programFolderOrExit();
+    prepareProcess(options);
+    vexa::expectPlatformStart(true, options.platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM").constData()
+                                                               : qPrintable(options.platform));
+    QApplication app(argc, argv);
+    vexa::expectPlatformStart(false, nullptr);
+    // The app id window lists, compositors and screen readers know the panel by: its desktop
+    // entry's name (packaging/vexa-panel.desktop).
+    QGuiApplication::setDesktopFileName(QStringLiteral("vexa-panel"));
+    vexa::useFormLook();
+    // The window's elements are bound by name as the panel is made: a name the element table
+    // lacks, or of another kind, stops it there, said in one line (a service would otherwise
+    // crash in a loop without a word).
+    try {
+        return showPanel(options, std::move(recording), programDir);
+    } catch (const std::exception& e) {
+        qCCritical(vexa::lcApp).noquote()
+            << QStringLiteral("the panel cannot be made: %1").arg(QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
 }

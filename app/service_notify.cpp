@@ -1,7 +1,6 @@
 #include "app/service_notify.h"
 
-#include "io/printable.h"
-#include "io/warn.h"
+#include "io/log.h"
 
 #include <QTimer>
 #include <cerrno>
@@ -24,9 +23,10 @@ constexpr std::uint64_t shortestUsec = 100'000;
 // Beyond a day the interval no longer fits a timer; pings twice a day satisfy any longer one.
 constexpr std::uint64_t longestUsec = 86'400'000'000;
 
-// An environment variable's value as a message shows it: escaped, and cut after `shown` bytes.
+// An environment variable's value as a message quotes it: cut after `shown` bytes (the message's
+// handler escapes what it quotes).
 QString quoted(const QByteArray& value, qsizetype shown = 40) {
-    return u'\'' + printable(QString::fromLocal8Bit(value.left(shown))) +
+    return u'\'' + QString::fromLocal8Bit(value.left(shown)) +
            (value.size() > shown ? QStringLiteral("...'") : QStringLiteral("'"));
 }
 
@@ -100,7 +100,7 @@ ServiceNotifier::ServiceNotifier(QObject* parent) : QObject(parent) {
         return;
     m_pings = watchdogPings(qEnvironmentVariableIsSet("WATCHDOG_USEC"), qgetenv("WATCHDOG_USEC"));
     if (!m_pings.warning.isEmpty())
-        warn(m_pings.warning);
+        qCWarning(lcApp).noquote() << m_pings.warning;
 }
 
 void ServiceNotifier::ready() {
@@ -123,7 +123,7 @@ void ServiceNotifier::send(const char* state) {
     if (error == 0)
         return;
     // Said once: the panel goes on answering touches; a watchdog that hears nothing restarts it.
-    warnOnce(QStringLiteral("notify systemd"),
+    warnOnce(lcApp, QStringLiteral("notify systemd"),
              QStringLiteral("cannot notify systemd through NOTIFY_SOCKET=%1: %2")
                  .arg(quoted(m_socket, sizeof(sockaddr_un::sun_path)),
                       QString::fromLocal8Bit(std::strerror(error))));

@@ -4,7 +4,7 @@
 #include "form/family.h"
 #include "form/form.h"
 #include "form/widgets.h"
-#include "io/warn.h"
+#include "io/log.h"
 #include "trace/trace.h"
 
 #include <QFont>
@@ -78,7 +78,7 @@ QString fontFamily(const QString& name) {
             installed[row] = QFontDatabase::hasFamily(family);
         // Without it Qt picks some other face: said, with the package that brings it.
         if (!*installed[row])
-            warnOnce(QStringLiteral("font ") + family,
+            warnOnce(lcForm, QStringLiteral("font ") + family,
                      QStringLiteral("font %1 is not installed (Debian package %2); texts use a substitute.")
                          .arg(family, QLatin1String(s.package)));
         return family;

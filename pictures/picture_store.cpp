@@ -1,8 +1,7 @@
 #include "pictures/picture_store.h"
 
-#include "io/printable.h"
+#include "io/log.h"
 #include "io/regular_file.h"
-#include "io/warn.h"
 #include "pictures/picture_cache.h"
 
 #include <QCoreApplication>
@@ -40,9 +39,9 @@ const QString& PictureStore::cacheFolder() {
 // One line per fault: a whole missing folder is one fault, not one per picture.
 void PictureStore::reportOnce(const QString& path, Fault fault) {
     if (!QFileInfo(m_folder).isDir()) {
-        warnOnce(QStringLiteral("pictures folder ") + m_folder,
+        warnOnce(lcPictures, QStringLiteral("pictures folder ") + m_folder,
                  QStringLiteral("the pictures folder %1 is missing; pictures show their background colours.")
-                     .arg(printable(m_folder)));
+                     .arg(m_folder));
         return;
     }
     const char* what = "is missing or unreadable";
@@ -50,9 +49,9 @@ void PictureStore::reportOnce(const QString& path, Fault fault) {
         what = "is not a regular file";
     else if (fault == Fault::TooLarge)
         what = "is larger than 4 MiB";
-    warnOnce(QStringLiteral("picture ") + path,
+    warnOnce(lcPictures, QStringLiteral("picture ") + path,
              QStringLiteral("picture %1 %2; its place shows its background colour.")
-                 .arg(printable(path), QLatin1String(what)));
+                 .arg(path, QLatin1String(what)));
 }
 
 QImage PictureStore::fromSvg(const QString& name, const QByteArray& svg, double scale) {

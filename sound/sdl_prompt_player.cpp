@@ -1,8 +1,7 @@
 #include "sound/sdl_prompt_player.h"
 
-#include "io/printable.h"
+#include "io/log.h"
 #include "io/regular_file.h"
-#include "io/warn.h"
 #include "sound/alert_chime.h"
 #include "sound/wav_decode.h"
 
@@ -66,25 +65,25 @@ void quietAlsa() {
 } // namespace
 
 SdlPromptPlayer::~SdlPromptPlayer() {
-    if (state_ != State::Open)
+    if (m_state != State::Open)
         return;
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
     }
-    wake_.notify_all();
-    worker_.join();
-    if (device_ != 0)
-        SDL_CloseAudioDevice(device_);
+    m_wake.notify_all();
+    m_worker.join();
+    if (m_device != 0)
+        SDL_CloseAudioDevice(m_device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlPromptPlayer::open() {
     const auto now = std::chrono::steady_clock::now();
-    if (state_ == State::Open || (state_ == State::Silent && now - lookedAt_ < retryAfter_))
+    if (m_state == State::Open || (m_state == State::Silent && now - m_lookedAt < m_retryAfter))
         return;
-    const bool lookingAgain = state_ == State::Silent;
-    lookedAt_ = now;
+    const bool lookingAgain = m_state == State::Silent;
+    m_lookedAt = now;
     // Starting audio starts SDL's event layer too, whose SIGINT/SIGTERM handlers would turn a
     // Ctrl+C into an SDL_QUIT event that nobody reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -94,10 +93,11 @@ void SdlPromptPlayer::open() {
 
     const auto goSilent = [this, lookingAgain] {
         if (!lookingAgain)
-            warn(QStringLiteral("no audio device (%1); the panel goes on silently, and looks again when it "
-                                "has something to say.")
-                     .arg(printable(QString::fromUtf8(SDL_GetError()))));
-        state_ = State::Silent;
+            qCWarning(lcSound).noquote()
+                << QStringLiteral("no audio device (%1); the panel goes on silently, and looks again when it "
+                                  "has something to say.")
+                       .arg(QString::fromUtf8(SDL_GetError()));
+        m_state = State::Silent;
     };
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         goSilent();
@@ -108,11 +108,12 @@ void SdlPromptPlayer::open() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    chime_ = std::make_shared<const std::vector<Uint8>>(alertChime(spec_));
-    state_ = State::Open;
+    m_chime = std::make_shared<const std::vector<Uint8>>(alertChime(m_spec));
+    m_state = State::Open;
     if (lookingAgain)
-        warn(QStringLiteral("an audio device is there now; the panel speaks again."));
-    worker_ = std::thread(&SdlPromptPlayer::work, this);
+        qCWarning(lcSound).noquote() << QStringLiteral(
+            "an audio device is there now; the panel speaks again.");
+    m_worker = std::thread(&SdlPromptPlayer::work, this);
 }
 
 bool SdlPromptPlayer::openDevice() {
@@ -127,97 +128,97 @@ bool SdlPromptPlayer::openDevice() {
     want.userdata = this;
     // Opened again, the device keeps the first one's format exactly, so that the chime and the
     // samples made for it still fit.
-    const bool reopening = chime_ != nullptr;
+    const bool reopening = m_chime != nullptr;
     if (reopening) {
-        want.freq = spec_.freq;
-        want.format = spec_.format;
-        want.channels = spec_.channels;
-        want.samples = spec_.samples;
+        want.freq = m_spec.freq;
+        want.format = m_spec.format;
+        want.channels = m_spec.channels;
+        want.samples = m_spec.samples;
     }
     const int changes = reopening ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE;
     SDL_AudioSpec got{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, changes);
-    if (device_ == 0)
+    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, changes);
+    if (m_device == 0)
         return false;
     if (!reopening)
-        spec_ = got;
-    drained_ = true;
-    SDL_PauseAudioDevice(device_, 0);
+        m_spec = got;
+    m_drained = true;
+    SDL_PauseAudioDevice(m_device, 0);
     return true;
 }
 
 void SdlPromptPlayer::closeDeviceIfQuiet() {
-    if (device_ == 0 || !drained_) {
-        quietSince_.reset();
+    if (m_device == 0 || !m_drained) {
+        m_quietSince.reset();
         return;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (!quietSince_) {
-        quietSince_ = now;
+    if (!m_quietSince) {
+        m_quietSince = now;
         return;
     }
-    if (now - *quietSince_ < quietClose_)
+    if (now - *m_quietSince < m_quietClose)
         return;
-    std::lock_guard device(deviceMutex_);
-    SDL_CloseAudioDevice(device_);
-    device_ = 0;
-    current_.reset();
-    quietSince_.reset();
+    std::lock_guard device(m_deviceMutex);
+    SDL_CloseAudioDevice(m_device);
+    m_device = 0;
+    m_current.reset();
+    m_quietSince.reset();
 }
 
 bool SdlPromptPlayer::deviceOpen() {
-    std::lock_guard device(deviceMutex_);
-    return device_ != 0;
+    std::lock_guard device(m_deviceMutex);
+    return m_device != 0;
 }
 
 void SdlPromptPlayer::play(const QString& path) {
     open();
-    if (state_ != State::Open)
+    if (m_state != State::Open)
         return;
     // Bumping the generation in the same locked step as the clear leaves no moment where the
     // worker could slip in a prompt that this call has overtaken.
     Samples stopped;
     std::uint64_t generation = 0;
     {
-        std::lock_guard device(deviceMutex_);
-        if (device_ != 0)
-            SDL_LockAudioDevice(device_);
-        generation = ++generation_;
-        std::swap(stopped, current_);
-        if (device_ != 0)
-            SDL_UnlockAudioDevice(device_);
+        std::lock_guard device(m_deviceMutex);
+        if (m_device != 0)
+            SDL_LockAudioDevice(m_device);
+        generation = ++m_generation;
+        std::swap(stopped, m_current);
+        if (m_device != 0)
+            SDL_UnlockAudioDevice(m_device);
     }
     {
-        std::lock_guard lock(mutex_);
-        request_ = Request{path, generation};
+        std::lock_guard lock(m_mutex);
+        m_request = Request{path, generation};
     }
-    wake_.notify_one();
+    m_wake.notify_one();
 }
 
 std::optional<SDL_AudioSpec> SdlPromptPlayer::deviceSpec() const {
-    if (state_ != State::Open)
+    if (m_state != State::Open)
         return std::nullopt;
-    return spec_;
+    return m_spec;
 }
 
 void SdlPromptPlayer::setOnFirstBlock(std::function<void()> callback) {
-    if (state_ != State::Open) {
-        onFirstBlock_ = std::move(callback);
+    if (m_state != State::Open) {
+        m_onFirstBlock = std::move(callback);
         return;
     }
-    std::lock_guard device(deviceMutex_);
-    if (device_ != 0)
-        SDL_LockAudioDevice(device_);
-    std::swap(onFirstBlock_, callback);
-    if (device_ != 0)
-        SDL_UnlockAudioDevice(device_);
+    std::lock_guard device(m_deviceMutex);
+    if (m_device != 0)
+        SDL_LockAudioDevice(m_device);
+    std::swap(m_onFirstBlock, callback);
+    if (m_device != 0)
+        SDL_UnlockAudioDevice(m_device);
 }
 
 void SdlPromptPlayer::waitIdle() {
-    if (state_ != State::Open)
+    if (m_state != State::Open)
         return;
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return !busy_ && !request_; });
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_busy && !m_request; });
 }
 
 void SdlPromptPlayer::fillCallback(void* self, Uint8* stream, int length) {
@@ -226,49 +227,50 @@ void SdlPromptPlayer::fillCallback(void* self, Uint8* stream, int length) {
 
 void SdlPromptPlayer::fill(Uint8* stream, int length) {
     std::size_t copied = 0;
-    if (current_ && position_ < current_->size()) {
-        copied = std::min(std::size_t(length), current_->size() - position_);
-        std::memcpy(stream, current_->data() + position_, copied);
-        position_ += copied;
-        if (firstBlockPending_) {
-            firstBlockPending_ = false;
-            if (onFirstBlock_)
-                onFirstBlock_();
+    if (m_current && m_position < m_current->size()) {
+        copied = std::min(std::size_t(length), m_current->size() - m_position);
+        std::memcpy(stream, m_current->data() + m_position, copied);
+        m_position += copied;
+        if (m_firstBlockPending) {
+            m_firstBlockPending = false;
+            if (m_onFirstBlock)
+                m_onFirstBlock();
         }
     }
-    if (!current_ || position_ >= current_->size())
-        drained_ = true;
-    std::memset(stream + copied, spec_.silence, std::size_t(length) - copied);
+    if (!m_current || m_position >= m_current->size())
+        m_drained = true;
+    std::memset(stream + copied, m_spec.silence, std::size_t(length) - copied);
 }
 
 void SdlPromptPlayer::work() {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        const auto due = [this] { return stopping_ || request_.has_value(); };
+        const auto due = [this] { return m_stopping || m_request.has_value(); };
         // While the device is open, look in now and then (twice per quiet spell) to close it
         // once it has been quiet.
-        if (device_ != 0) {
-            if (!wake_.wait_for(lock, quietClose_ / 2, due)) {
+        if (m_device != 0) {
+            if (!m_wake.wait_for(lock, m_quietClose / 2, due)) {
                 closeDeviceIfQuiet();
                 continue;
             }
         } else {
-            wake_.wait(lock, due);
+            m_wake.wait(lock, due);
         }
-        if (stopping_)
+        if (m_stopping)
             return;
-        const Request request = std::move(*request_);
-        request_.reset();
-        busy_ = true;
+        const Request request = std::move(*m_request);
+        m_request.reset();
+        m_busy = true;
         lock.unlock();
 
-        if (request.generation == generation_ && device_ == 0) {
-            std::lock_guard device(deviceMutex_);
+        if (request.generation == m_generation && m_device == 0) {
+            std::lock_guard device(m_deviceMutex);
             if (!openDevice())
-                warn(QStringLiteral("the audio device cannot be opened again (%1).")
-                         .arg(printable(QString::fromUtf8(SDL_GetError()))));
+                qCWarning(lcSound).noquote()
+                    << QStringLiteral("the audio device cannot be opened again (%1).")
+                           .arg(QString::fromUtf8(SDL_GetError()));
         }
-        if (request.generation == generation_ && device_ != 0) {
+        if (request.generation == m_generation && m_device != 0) {
             std::string why;
             Samples samples;
             // A file the size of the limit, on a panel short of memory, fails like any bad
@@ -280,16 +282,16 @@ void SdlPromptPlayer::work() {
             }
             const bool fallback = !samples;
             // Each unplayable file is told once, however often it is asked for.
-            if (install(fallback ? chime_ : std::move(samples), request.generation) && fallback)
-                warnOnce(QStringLiteral("prompt ") + request.path,
+            if (install(fallback ? m_chime : std::move(samples), request.generation) && fallback)
+                warnOnce(lcSound, QStringLiteral("prompt ") + request.path,
                          QStringLiteral("cannot play %1 (%2); playing the alert chime instead.")
-                             .arg(printable(request.path), printable(QString::fromStdString(why))));
+                             .arg(request.path, QString::fromStdString(why)));
         }
 
         lock.lock();
-        busy_ = false;
-        if (!request_)
-            idle_.notify_all();
+        m_busy = false;
+        if (!m_request)
+            m_idle.notify_all();
     }
 }
 
@@ -298,23 +300,23 @@ SdlPromptPlayer::Samples SdlPromptPlayer::load(const QString& path, std::string&
     if (!bytes)
         return nullptr;
     auto samples = decodeWav(reinterpret_cast<const Uint8*>(bytes->constData()), std::size_t(bytes->size()),
-                             spec_, &why);
+                             m_spec, &why);
     if (!samples)
         return nullptr;
     return std::make_shared<const std::vector<Uint8>>(std::move(*samples));
 }
 
 bool SdlPromptPlayer::install(Samples samples, std::uint64_t generation) {
-    std::lock_guard device(deviceMutex_);
-    SDL_LockAudioDevice(device_);
-    const bool latest = generation == generation_;
+    std::lock_guard device(m_deviceMutex);
+    SDL_LockAudioDevice(m_device);
+    const bool latest = generation == m_generation;
     if (latest) {
-        std::swap(current_, samples);
-        position_ = 0;
-        firstBlockPending_ = true;
-        drained_ = false;
+        std::swap(m_current, samples);
+        m_position = 0;
+        m_firstBlockPending = true;
+        m_drained = false;
     }
-    SDL_UnlockAudioDevice(device_);
+    SDL_UnlockAudioDevice(m_device);
     return latest;
 }
 

@@ -49,9 +49,9 @@ public:
     // After this long with nothing to play the device is closed, so that an idle panel costs
     // nothing (SDL's audio thread wakes at every period, paused or not); the next prompt opens
     // it again. Five seconds unless told.
-    void setQuietClose(std::chrono::milliseconds after) { quietClose_ = after; }
+    void setQuietClose(std::chrono::milliseconds after) { m_quietClose = after; }
     // How long a silent player waits before it looks for a device again; ten seconds unless told.
-    void setRetryAfter(std::chrono::milliseconds after) { retryAfter_ = after; }
+    void setRetryAfter(std::chrono::milliseconds after) { m_retryAfter = after; }
     bool deviceOpen();
 
 private:
@@ -65,37 +65,37 @@ private:
     static void fillCallback(void* self, Uint8* stream, int length);
     void fill(Uint8* stream, int length);
     void work();
-    bool openDevice(); // worker (or open(), before the worker starts), under deviceMutex_
+    bool openDevice(); // worker (or open(), before the worker starts), under m_deviceMutex
     void closeDeviceIfQuiet();
     Samples load(const QString& path, std::string& why) const;
     bool install(Samples samples, std::uint64_t generation);
 
-    State state_ = State::Closed;
-    std::chrono::steady_clock::time_point lookedAt_; // the last look for a device, while silent
-    std::chrono::milliseconds retryAfter_{10000};
-    std::mutex deviceMutex_;       // held to open or close the device, and by others to use it
-    SDL_AudioDeviceID device_ = 0; // 0 while closed; opened and closed by the worker only
-    SDL_AudioSpec spec_{};
-    Samples chime_;
+    State m_state = State::Closed;
+    std::chrono::steady_clock::time_point m_lookedAt; // the last look for a device, while silent
+    std::chrono::milliseconds m_retryAfter{10000};
+    std::mutex m_deviceMutex;       // held to open or close the device, and by others to use it
+    SDL_AudioDeviceID m_device = 0; // 0 while closed; opened and closed by the worker only
+    SDL_AudioSpec m_spec{};
+    Samples m_chime;
 
-    std::thread worker_;
-    std::mutex mutex_; // guards request_, busy_, stopping_
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::optional<Request> request_;
-    bool busy_ = false;
-    bool stopping_ = false;
-    std::atomic<std::uint64_t> generation_{0};
+    std::thread m_worker;
+    std::mutex m_mutex; // guards m_request, m_busy, m_stopping
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::optional<Request> m_request;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::atomic<std::uint64_t> m_generation{0};
 
     // Shared with the audio callback; touched only under SDL_LockAudioDevice (or before the
     // device starts).
-    Samples current_;
-    std::size_t position_ = 0;
-    bool firstBlockPending_ = false;
-    std::atomic<bool> drained_{true}; // nothing left to play
-    std::chrono::milliseconds quietClose_{5000};
-    std::optional<std::chrono::steady_clock::time_point> quietSince_; // worker only
-    std::function<void()> onFirstBlock_;
+    Samples m_current;
+    std::size_t m_position = 0;
+    bool m_firstBlockPending = false;
+    std::atomic<bool> m_drained{true}; // nothing left to play
+    std::chrono::milliseconds m_quietClose{5000};
+    std::optional<std::chrono::steady_clock::time_point> m_quietSince; // worker only
+    std::function<void()> m_onFirstBlock;
 };
 
 } // namespace vexa

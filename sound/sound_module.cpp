@@ -1,8 +1,7 @@
 #include "sound/sound_module.h"
 
-#include "io/printable.h"
+#include "io/log.h"
 #include "io/regular_file.h"
-#include "io/warn.h"
 
 #include <QFile>
 
@@ -13,7 +12,7 @@
 namespace vexa {
 namespace {
 
-constexpr char kEntry[] = "vexa_sound_open_player_2";
+constexpr char kEntry[] = "vexa_sound_open_player_3";
 
 } // namespace
 
@@ -32,10 +31,11 @@ void SoundModulePlayer::open() {
         return;
     m_opened = true;
     // Its messages quote the module's name, and the loader's the names of what it needs.
-    const auto goSilent = [](const QString& why) {
-        warn(QStringLiteral("cannot load the sound module (%1); the panel goes on silently.")
-                 .arg(printable(why)));
-    };
+    const auto goSilent =
+        [](const QString& why) {
+            qCWarning(lcSound).noquote()
+                << QStringLiteral("cannot load the sound module (%1); the panel goes on silently.").arg(why);
+        };
     // The loader opens what it is given and waits on it: a FIFO in the module's place would
     // hold the window's thread for good, a device would be read without end.
     if (const RegularFile file(m_modulePath); file.status() != FileRead::Ok) {
@@ -47,7 +47,7 @@ void SoundModulePlayer::open() {
         goSilent(QString::fromLocal8Bit(dlerror()));
         return;
     }
-    const auto entry = reinterpret_cast<decltype(&vexa_sound_open_player_2)>(dlsym(module, kEntry));
+    const auto entry = reinterpret_cast<decltype(&vexa_sound_open_player_3)>(dlsym(module, kEntry));
     if (!entry) {
         dlclose(module);
         goSilent(m_modulePath +
@@ -55,7 +55,7 @@ void SoundModulePlayer::open() {
         return;
     }
     try {
-        m_player.reset(entry(warningOutput()));
+        m_player.reset(entry());
     } catch (const std::exception& e) {
         goSilent(QString::fromLocal8Bit(e.what()));
     }

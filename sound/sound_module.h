@@ -1,6 +1,5 @@
 #pragma once
 
-#include "io/warn.h"
 #include "sound/prompt_player.h"
 
 #include <QString>
@@ -39,7 +38,7 @@ private:
 } // namespace vexa
 
 // The module's one entry point: a new SDL player, its device opened (or silent, having said why
-// where the program's own warnings go: the module holds its own copy of them), owned by the
-// caller. The number in its name changes with this declaration, so that a module left from
-// another build is refused instead of misread.
-extern "C" vexa::PromptPlayer* vexa_sound_open_player_2(const vexa::WarningOutput& warnings);
+// through Qt's logging, which the module shares with the program), owned by the caller. The
+// number in its name changes with this declaration, so that a module left from another build
+// is refused instead of misread.
+extern "C" vexa::PromptPlayer* vexa_sound_open_player_3();

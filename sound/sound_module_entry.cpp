@@ -4,9 +4,7 @@
 
 #include <memory>
 
-extern "C" __attribute__((visibility("default"))) vexa::PromptPlayer*
-vexa_sound_open_player_2(const vexa::WarningOutput& warnings) {
-    vexa::setWarningOutput(warnings);
+extern "C" __attribute__((visibility("default"))) vexa::PromptPlayer* vexa_sound_open_player_3() {
     auto player = std::make_unique<vexa::SdlPromptPlayer>();
     player->open();
     return player.release();

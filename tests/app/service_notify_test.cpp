@@ -212,7 +212,7 @@ protected:
 
     // The line the panel writes once under systemd, for the service's journal.
     const QRegularExpression onTheScreen{
-        QStringLiteral(R"(^vexa-panel \S+: on the screen \d+ ms after start, at scale 1; ready\.$)")};
+        QStringLiteral(R"(^vexa-panel: version \S+ on the screen \d+ ms after start, at scale 1; ready\.$)")};
 
     QTemporaryDir folder;
     QProcess panel;
@@ -231,7 +231,8 @@ TEST_P(PanelUnderSystemd, ReadyThenPingsThatStopWhileThePanelIsStopped) {
     // The service's journal has one line of the panel's own: when it came up, and how large.
     const QStringList up = stderrLines().filter(onTheScreen);
     ASSERT_EQ(up.size(), 1) << stderrLines().join(u'\n').toStdString();
-    EXPECT_TRUE(up[0].startsWith(QStringLiteral("vexa-panel ") + QStringLiteral(VEXA_VERSION) + u':'))
+    EXPECT_TRUE(
+        up[0].startsWith(QStringLiteral("vexa-panel: version ") + QStringLiteral(VEXA_VERSION) + u' '))
         << up[0].toStdString();
 
     // A panel that does not run does not ping, so systemd would restart it.

@@ -1,7 +1,6 @@
 // Test entry point shared by every test binary: offscreen platform unless told otherwise,
 // 96 dpi and a fixed locale, so that what the panel shows does not depend on the machine.
 #include "form/look.h"
-#include "io/warn.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,8 +42,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", cache);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
-    vexa::useFormLook();                                                // as the program looks
-    vexa::setWarningOutput({.prefix = QStringLiteral("vexa-panel: ")}); // and warns
+    vexa::useFormLook();                                          // as the program looks
+    qSetMessagePattern(QStringLiteral("vexa-panel: %{message}")); // and says what went wrong
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     for (const QByteArray& folder : {runtime, cache})
