@@ -2,13 +2,17 @@
 
 #include "form/element.h"
 #include "form/form.h"
-#include "form/widgets.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 
 namespace vexa {
@@ -134,7 +138,8 @@ public:
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         // Shown but covered: as far off the screen as a finger is concerned.
-        if (!state.invisible && !isReachable(widget()))
+        if (const Exposed* exposed = exposedFor(widget());
+            !state.invisible && exposed && !exposed->element->reachable())
             state.offscreen = true;
         if (m_kind == Kind::TextBox)
             state.editable = true;
@@ -179,13 +184,10 @@ public:
     // nothing happens to a finger on a covered element.
     void doAction(const QString& name) override {
         const Exposed* exposed = exposedFor(widget());
-        if (!exposed || !isReachable(widget()))
+        if (!exposed || !exposed->element->reachable())
             return;
         if (name == pressAction() && pressable()) {
-            if (m_kind == Kind::CommandButton)
-                button()->click(); // through `clicked`, as a touch
-            else if (auto* label = static_cast<LabelWidget*>(widget()); label->onClick)
-                label->onClick();
+            exposed->element->press(); // the same input as a touch
             return;
         }
         QAccessibleWidget::doAction(name);
@@ -194,7 +196,7 @@ public:
     // The scroll bar's value.
     QVariant currentValue() const override { return bar()->value(); }
     void setCurrentValue(const QVariant& value) override {
-        if (exposedFor(widget()) && isReachable(widget()))
+        if (const Exposed* exposed = exposedFor(widget()); exposed && exposed->element->reachable())
             bar()->setValue(value.toInt());
     }
     QVariant maximumValue() const override { return bar()->maximum(); }
@@ -256,7 +258,8 @@ public:
     explicit ClientAccessible(QWidget* widget) : Presented<QAccessibleWidget>(widget, QAccessible::Client) {}
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        if (!state.invisible && !isReachable(widget()->parentWidget()))
+        if (const Exposed* box = exposedFor(widget()->parentWidget());
+            !state.invisible && box && !box->element->reachable())
             state.offscreen = true;
         return state;
     }
@@ -293,7 +296,7 @@ void reportReachability(const QWidget* window) {
         QWidget* widget = exposed.element->widget();
         if (widget->window() != window)
             continue;
-        const bool showing = isReachable(widget);
+        const bool showing = exposed.element->reachable();
         if (showing == exposed.showing)
             continue;
         exposed.showing = showing;
@@ -309,11 +312,11 @@ constexpr char reachabilityCheckPending[] = "vexaReachabilityCheckPending";
 } // namespace
 
 AccessibilityBridge::AccessibilityBridge(Form& form) : m_form(form) {
-    m_form.setElementObserver(this);
+    m_form.addElementObserver(*this);
 }
 
 AccessibilityBridge::~AccessibilityBridge() {
-    m_form.setElementObserver(nullptr);
+    m_form.removeElementObserver(*this);
 }
 
 void AccessibilityBridge::elementMade(Element& element) {
@@ -373,7 +376,7 @@ void makeStatusLine(const Element& element) {
 void AccessibilityBridge::captionChanged(const Element& element) {
     QWidget* widget = element.widget();
     Exposed* exposed = exposedFor(widget);
-    if (!exposed || !exposed->statusLine || element.design().text.isEmpty() || !isReachable(widget))
+    if (!exposed || !exposed->statusLine || element.design().text.isEmpty() || !element.reachable())
         return;
     // A notification that shows is what a screen reader reads out without the focus on it; the
     // line itself stays shown, so it is shown anew for each text.

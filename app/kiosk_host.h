@@ -1,12 +1,17 @@
 #pragma once
 
-#include "form/units.h"
 #include "pictures/picture_store.h"
 
 #include <QSize>
 #include <QWidget>
 
 namespace vexa {
+
+// The scales the panel is drawn at, whether chosen with --scale or fitted to a kiosk's screen:
+// below half size its texts are too small to read, and above 8 the pictures and the window
+// take gigabytes for nothing a lobby screen could show.
+inline constexpr double smallestScale = 0.5;
+inline constexpr double largestScale = 8.0;
 
 // A full-screen stand for the panel's window in a lobby: it holds the window centred, fills
 // the margin around it with the backdrop's own edge, shows no cursor and refuses every request

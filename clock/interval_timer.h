@@ -25,8 +25,6 @@ public:
 
     // True while a countdown runs.
     bool counting() const;
-    // When the running countdown ends (only meaningful while counting()).
-    Millis deadline() const { return m_deadline; }
 
 private:
     void restart();

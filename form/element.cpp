@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace vexa {
 
@@ -112,18 +113,16 @@ Element::Element(Form& form, ElementDesign design, QWidget* widget)
     m_widget->installEventFilter(&form.elementWatcher());
     applyAll();
     m_widget->setVisible(m_design.visible);
-    if (ElementObserver* observer = form.elementObserver())
-        observer->elementMade(*this);
+    form.tellObservers([this](ElementObserver& o) { o.elementMade(*this); });
 }
 
 Element::~Element() {
-    if (ElementObserver* observer = m_form.elementObserver(); observer && m_widget)
-        observer->elementGoes(*this);
+    if (m_widget)
+        m_form.tellObservers([this](ElementObserver& o) { o.elementGoes(*this); });
 }
 
 void Element::placeOrVisibilitySet() const {
-    if (ElementObserver* observer = m_form.elementObserver())
-        observer->placeOrVisibilitySet(*this);
+    m_form.tellObservers([this](ElementObserver& o) { o.placeOrVisibilitySet(*this); });
 }
 
 QString Element::tracedName() const {
@@ -241,6 +240,14 @@ bool Element::reachable() const {
     return m_widget && isReachable(m_widget);
 }
 
+bool Element::visitorInput(const char* kind, Event event, const QVariant& value) {
+    if (!reachable())
+        return false;
+    m_form.recordInput(tracedName(), kind, value);
+    raise(event);
+    return true;
+}
+
 void Element::setHandler(Event event, Handler handler) {
     m_handlers[static_cast<size_t>(event)] = std::move(handler);
 }
@@ -261,7 +268,24 @@ QWidget* PictureBox::client() const {
     return static_cast<PictureWidget*>(widget())->client();
 }
 
-Label::Label(Form& form, ElementDesign design, QWidget* widget) : Element(form, std::move(design), widget) {
+void CaptionedElement::setCaption(const QString& caption) {
+    const bool changed = caption != m_design.text;
+    m_design.text = caption;
+    traceSet("Caption", caption);
+    showCaption(caption);
+    if (changed)
+        form().tellObservers([this](ElementObserver& o) { o.captionChanged(*this); });
+}
+
+bool CaptionedElement::replay(const QString& kind, const QVariant& value) {
+    if (kind != QLatin1String("Click"))
+        return Element::replay(kind, value);
+    press();
+    return true;
+}
+
+Label::Label(Form& form, ElementDesign design, QWidget* widget)
+    : CaptionedElement(form, std::move(design), widget) {
     auto* label = static_cast<LabelWidget*>(widget);
     label->setText(m_design.text);
     // Captions sit at the top of their box, as the panel was laid out.
@@ -270,59 +294,28 @@ Label::Label(Form& form, ElementDesign design, QWidget* widget) : Element(form, 
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setLineWidth(2);
     }
-    label->onClick = [this] {
-        if (!reachable())
-            return;
-        this->form().recordInput(tracedName(), "Click");
-        raise(Event::Click);
-    };
+    label->onClick = [this] { press(); };
 }
 
-bool Label::replay(const QString& kind, const QVariant& value) {
-    if (kind != QLatin1String("Click"))
-        return Element::replay(kind, value);
-    static_cast<LabelWidget*>(widget())->onClick();
-    return true;
+bool Label::press() {
+    return visitorInput("Click", Event::Click);
 }
 
-void Label::setCaption(const QString& caption) {
-    const bool changed = caption != m_design.text;
-    m_design.text = caption;
-    traceSet("Caption", caption);
+void Label::showCaption(const QString& caption) {
     static_cast<LabelWidget*>(widget())->setText(caption);
-    if (ElementObserver* observer = form().elementObserver(); observer && changed)
-        observer->captionChanged(*this);
-    if (m_captionObserver)
-        m_captionObserver();
 }
 
 CommandButton::CommandButton(Form& form, ElementDesign design, QWidget* widget)
-    : Element(form, std::move(design), widget) {
+    : CaptionedElement(form, std::move(design), widget) {
     auto* button = static_cast<ButtonWidget*>(widget);
     button->setText(m_design.text);
     // Every press arrives here, a screen reader's included: one that could not come from a
     // finger is dropped.
-    QObject::connect(button, &QPushButton::clicked, button, [this] {
-        if (!reachable())
-            return;
-        this->form().recordInput(tracedName(), "Click");
-        raise(Event::Click);
-    });
+    QObject::connect(button, &QPushButton::clicked, button, [this] { visitorInput("Click", Event::Click); });
 }
 
-void CommandButton::setCaption(const QString& caption) {
-    m_design.text = caption;
-    traceSet("Caption", caption);
+void CommandButton::showCaption(const QString& caption) {
     static_cast<ButtonWidget*>(widget())->setText(caption);
-    if (m_captionObserver)
-        m_captionObserver();
-}
-
-bool CommandButton::replay(const QString& kind, const QVariant& value) {
-    if (kind != QLatin1String("Click"))
-        return Element::replay(kind, value);
-    static_cast<ButtonWidget*>(widget())->click();
-    return true;
 }
 
 bool CommandButton::press() {
@@ -341,15 +334,13 @@ TextBox::TextBox(Form& form, ElementDesign design, QWidget* widget)
 }
 
 void TextBox::typed(const QString& text) {
-    if (!reachable()) {
-        const QSignalBlocker blocker(widget());
-        static_cast<TextWidget*>(widget())->setText(m_design.text);
-        return;
-    }
-    m_design.text = text;
     const bool masked = m_masked && m_masked();
-    form().recordInput(name(), "Text", masked ? QString(text.toUcs4().size(), u'*') : text);
-    raise(Event::Change);
+    const QString before = std::exchange(m_design.text, text);
+    if (!visitorInput("Text", Event::Change, masked ? QString(text.toUcs4().size(), u'*') : text)) {
+        m_design.text = before;
+        const QSignalBlocker blocker(widget());
+        static_cast<TextWidget*>(widget())->setText(before);
+    }
 }
 
 bool TextBox::replay(const QString& kind, const QVariant& value) {
@@ -411,14 +402,12 @@ void ScrollBar::takeUserValue(int position) {
     const int value = fromPosition(position);
     if (value == m_value)
         return;
-    if (!reachable()) {
+    const int before = std::exchange(m_value, value);
+    if (!visitorInput("Value", Event::Change, value)) {
+        m_value = before;
         const QSignalBlocker blocker(widget());
-        static_cast<QScrollBar*>(widget())->setValue(toPosition(m_value));
-        return;
+        static_cast<QScrollBar*>(widget())->setValue(toPosition(before));
     }
-    m_value = value;
-    form().recordInput(name(), "Value", value);
-    raise(Event::Change);
 }
 
 bool ScrollBar::replay(const QString& kind, const QVariant& value) {

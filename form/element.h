@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/interval_timer.h"
+#include "form/border.h"
 #include "form/ole_color.h"
 #include "form/units.h"
 
@@ -17,7 +18,6 @@ class Form;
 class Family;
 
 enum class Kind { PictureBox, Frame, Label, CommandButton, TextBox, VScrollBar, Timer };
-enum class Border { None, Flat, Sunken, Etched };
 enum class Align { Left, Center };
 enum class Event { Click, Change, GotFocus, Timer };
 const char* eventName(Event event);
@@ -122,7 +122,17 @@ public:
     // element takes no such input or the value does not fit it.
     virtual bool replay(const QString& kind, const QVariant& value);
 
+    // A press without a point (a key of the steel keypad, a screen reader's action): the same
+    // input, handler and trace as a touch. False when no touch could reach the element now, or
+    // it takes no press.
+    virtual bool press() { return false; }
+
 protected:
+    // Every input a visitor makes arrives here, whatever way it came (a finger, a key, a screen
+    // reader, a replayed line): refused (false) when no visitor could reach the element now,
+    // for the caller to put its widget back as it was; otherwise written to the trace as `kind`
+    // with `value`, before the handlers, and raised as `event`.
+    bool visitorInput(const char* kind, Event event, const QVariant& value = {});
     Form& form() const { return m_form; }
     void traceSet(const char* property, const QVariant& value) const;
     void applyGeometry();
@@ -157,34 +167,37 @@ public:
     const QString& caption() const { return m_design.text; }
 };
 
-class Label final : public Element {
+// An element that shows a caption: a label or a button. Whoever follows the elements hears of
+// a new caption through the form's ElementObserver.
+class CaptionedElement : public Element {
+public:
+    using Element::Element;
+    const QString& caption() const { return m_design.text; }
+    void setCaption(const QString& caption);
+    bool replay(const QString& kind, const QVariant& value) override;
+
+protected:
+    virtual void showCaption(const QString& caption) = 0;
+};
+
+class Label final : public CaptionedElement {
 public:
     static constexpr Kind designKind = Kind::Label;
     Label(Form& form, ElementDesign design, QWidget* widget);
-    const QString& caption() const { return m_design.text; }
-    void setCaption(const QString& caption);
-    // Called after every set of the caption, once the label shows it.
-    void onCaptionSet(Handler observer) { m_captionObserver = std::move(observer); }
-    bool replay(const QString& kind, const QVariant& value) override;
+    bool press() override;
 
-private:
-    Handler m_captionObserver;
+protected:
+    void showCaption(const QString& caption) override;
 };
 
-class CommandButton final : public Element {
+class CommandButton final : public CaptionedElement {
 public:
     static constexpr Kind designKind = Kind::CommandButton;
     CommandButton(Form& form, ElementDesign design, QWidget* widget);
-    const QString& caption() const { return m_design.text; }
-    void setCaption(const QString& caption);
-    void onCaptionSet(Handler observer) { m_captionObserver = std::move(observer); }
-    // A press from a key instead of a touch: the same input, handler and trace as a touch.
-    // Refused (false) when no touch could reach the button: hidden, or nowhere showing.
-    bool press();
-    bool replay(const QString& kind, const QVariant& value) override;
+    bool press() override;
 
-private:
-    Handler m_captionObserver;
+protected:
+    void showCaption(const QString& caption) override;
 };
 
 class TextBox final : public Element {

@@ -251,17 +251,23 @@ void Form::show() {
         (*first)->widget()->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void Form::setElementObserver(ElementObserver* observer) {
-    if (observer == m_observer)
+void Form::addElementObserver(ElementObserver& observer) {
+    if (std::find(m_observers.begin(), m_observers.end(), &observer) != m_observers.end())
         return;
-    const auto tellEach = [this](const auto& tell) {
-        for (const auto& e : m_elements)
-            if (m_observer && e->widget())
-                tell(*m_observer, *e);
-    };
-    tellEach([](ElementObserver& o, const Element& e) { o.elementGoes(e); });
-    m_observer = observer;
-    tellEach([](ElementObserver& o, Element& e) { o.elementMade(e); });
+    m_observers.push_back(&observer);
+    for (const auto& e : m_elements)
+        if (e->widget())
+            observer.elementMade(*e);
+}
+
+void Form::removeElementObserver(ElementObserver& observer) {
+    const auto found = std::find(m_observers.begin(), m_observers.end(), &observer);
+    if (found == m_observers.end())
+        return;
+    m_observers.erase(found);
+    for (const auto& e : m_elements)
+        if (e->widget())
+            observer.elementGoes(*e);
 }
 
 void Form::recordInput(const QString& element, const char* kind, const QVariant& value) const {

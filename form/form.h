@@ -1,6 +1,7 @@
 #pragma once
 
 #include "form/element.h"
+#include "form/element_observer.h"
 #include "form/family.h"
 #include "form/units.h"
 
@@ -83,10 +84,15 @@ public:
     QObject& elementWatcher() const { return *m_elementWatcher; }
     Element* elementOf(const QWidget* widget) const { return m_byWidget.value(widget, nullptr); }
 
-    // Whoever follows the elements from above (see ElementObserver); null detaches it. The
-    // observer attached is told of every element made so far, the one detached that each goes.
-    void setElementObserver(ElementObserver* observer);
-    ElementObserver* elementObserver() const { return m_observer; }
+    // Whoever follows the elements from above (see ElementObserver), in the order attached. An
+    // observer attached is told of every element made so far, one detached that each goes.
+    void addElementObserver(ElementObserver& observer);
+    void removeElementObserver(ElementObserver& observer);
+    // Tells each observer, through `tell(observer)`.
+    template <class Tell> void tellObservers(const Tell& tell) const {
+        for (ElementObserver* observer : m_observers)
+            tell(*observer);
+    }
 
     // Writes a visitor's input to the trace, before the handlers it causes.
     void recordInput(const QString& element, const char* kind, const QVariant& value = {}) const;
@@ -107,7 +113,7 @@ private:
     PictureStore& m_pictures;
     Units m_units;
     QPalette m_palette;
-    ElementObserver* m_observer = nullptr;
+    std::vector<ElementObserver*> m_observers;
     QString m_windowName;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<QObject> m_elementWatcher;

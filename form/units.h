@@ -13,12 +13,6 @@ struct TwipsRect {
     float height = 0;
 };
 
-// The scales the panel is drawn at, whether chosen with --scale or fitted to a kiosk's screen:
-// below half size its texts are too small to read, and above 8 the pictures and the window
-// take gigabytes for nothing a lobby screen could show.
-inline constexpr double smallestScale = 0.5;
-inline constexpr double largestScale = 8.0;
-
 // The one conversion from the panel's units to pixels. At scale 1 a pixel is 15 twips and a
 // point is 96/72 of a pixel (9.75 pt = 13 px); the scale draws the whole panel larger.
 struct Units {

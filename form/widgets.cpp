@@ -102,12 +102,6 @@ PictureWidget::PictureWidget(QWidget* parent, PictureStore& store, QString pictu
     setAutoFillBackground(true);
 }
 
-void PictureWidget::setScale(double scale) {
-    m_scale = scale;
-    resizeEvent(nullptr);
-    update();
-}
-
 void PictureWidget::resizeEvent(QResizeEvent*) {
     const int b = borderWidth(m_border, m_scale);
     m_client->setGeometry(rect().adjusted(b, b, -b, -b));

@@ -1,8 +1,10 @@
 #pragma once
 
-// The Qt widgets behind the form layer's elements. Panel code never sees them.
+// The Qt widgets behind the form layer's elements: private to the form layer, which no layer
+// above can include (cmake/layers.cmake).
 
-#include "form/element.h"
+#include "form/border.h"
+#include "form/reach.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,19 +15,11 @@
 #include <QWidget>
 #include <functional>
 
+class QPainter;
+
 namespace vexa {
 
 class PictureStore;
-
-// Where a finger could land on `widget` now, in its own coordinates: its rectangle, cut to each
-// container it lies in, less what lies in front of it or of those containers (as Qt finds the
-// widget under a point). Empty while it or a container is hidden. The one reach rule.
-QRegion reachableRegion(const QWidget* widget);
-// A finger at `point` (the widget's coordinates) lands on the widget, whatever covers the rest.
-bool isReachableAt(const QWidget* widget, QPoint point);
-// For input that carries no point (the steel keypad, a screen reader's Press, a replayed
-// touch): the widget is reached when some part of it shows, as a finger could touch that part.
-bool isReachable(const QWidget* widget);
 
 // Draws the panel's three border looks.
 void paintBorder(QPainter& painter, const QRect& rect, Border border);
@@ -37,7 +31,6 @@ class PictureWidget final : public QWidget {
 public:
     PictureWidget(QWidget* parent, PictureStore& store, QString picture, Border border, double scale);
     QWidget* client() const { return m_client; }
-    void setScale(double scale);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -47,7 +40,7 @@ private:
     PictureStore& m_store;
     QString m_picture;
     Border m_border;
-    double m_scale;
+    const double m_scale;
     QWidget* m_client;
 };
 
@@ -83,10 +76,6 @@ private:
 class ButtonWidget final : public QPushButton {
 public:
     ButtonWidget(QWidget* parent, PictureStore& store, QString picture, QString pressedPicture, double scale);
-    void setScale(double scale) {
-        m_scale = scale;
-        update();
-    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -97,7 +86,7 @@ private:
     PictureStore& m_store;
     QString m_picture;
     QString m_pressedPicture;
-    double m_scale;
+    const double m_scale;
 };
 
 class TextWidget final : public QLineEdit {

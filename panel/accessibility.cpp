@@ -11,23 +11,29 @@ namespace {
 // Pictures with no words to read: the backdrop, the header band and the thin rule over the keypad.
 constexpr const char* decorativePictures[] = {"picBackground", "picHeader", "Picture2"};
 
+} // namespace
+
 // The elements that show no caption of their own, named in the language on the screen.
-void nameInLanguage(FrmEntravo& frm) {
+void AccessibleNames::nameInLanguage() {
     const struct {
         Element& element;
         PanelText name;
     } named[] = {
-        {frm.cmdHotButton(0), PanelText::Concierge},
-        {frm.txtSuiteCode, PanelText::SuiteCode},
-        {frm.VScroll1, PanelText::Directory},
+        {m_frm.cmdHotButton(0), PanelText::Concierge},
+        {m_frm.txtSuiteCode, PanelText::SuiteCode},
+        {m_frm.VScroll1, PanelText::Directory},
     };
     for (const auto& n : named)
-        n.element.setAccessibleName(panelText(n.name, frm.blnEnglish));
+        n.element.setAccessibleName(panelText(n.name, m_frm.blnEnglish));
 }
 
-} // namespace
+// "Call 1301 Folland, Vera": the button's caption, then what its row shows.
+void AccessibleNames::describeRow(int row) {
+    m_frm.cmdCall(row).setAccessibleName(m_frm.cmdCall(row).caption() + u' ' +
+                                         m_frm.lblName(row).caption().trimmed());
+}
 
-void describeForAssistiveTechnology(FrmEntravo& frm) {
+AccessibleNames::AccessibleNames(FrmEntravo& frm) : m_frm(frm) {
     // Each picture with words is named by its words, in the language it shows them in.
     const struct {
         Element& picture;
@@ -45,23 +51,24 @@ void describeForAssistiveTechnology(FrmEntravo& frm) {
     for (const char* name : decorativePictures)
         makeDecorative(frm.form().element(QLatin1String(name)));
 
-    // Every rewrite for a language relabels the language button.
-    nameInLanguage(frm);
-    frm.cmdToggleLanguage.onCaptionSet([&frm] { nameInLanguage(frm); });
-
+    nameInLanguage();
     // Each new status text is read out; the clock's every second is not.
     makeStatusLine(frm.lblStatus);
+    for (int row = 0; row < static_cast<int>(frm.strDirectory.size()); ++row)
+        describeRow(row);
+    frm.form().addElementObserver(*this);
+}
 
-    // "Call 1301 Folland, Vera": the button's caption, then what its row shows.
-    for (int row = 0; row < static_cast<int>(frm.strDirectory.size()); ++row) {
-        const auto describe = [&frm, row] {
-            frm.cmdCall(row).setAccessibleName(frm.cmdCall(row).caption() + u' ' +
-                                               frm.lblName(row).caption().trimmed());
-        };
-        frm.lblName(row).onCaptionSet(describe);
-        frm.cmdCall(row).onCaptionSet(describe);
-        describe();
-    }
+AccessibleNames::~AccessibleNames() {
+    m_frm.form().removeElementObserver(*this);
+}
+
+void AccessibleNames::captionChanged(const Element& element) {
+    // Every rewrite for a language relabels the language button.
+    if (&element == &m_frm.cmdToggleLanguage)
+        nameInLanguage();
+    else if (element.baseName() == QLatin1String("lblName") || element.baseName() == QLatin1String("cmdCall"))
+        describeRow(element.index());
 }
 
 } // namespace vexa

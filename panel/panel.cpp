@@ -1,7 +1,6 @@
 #include "panel/panel.h"
 
 #include "layout/layout.h"
-#include "panel/accessibility.h"
 
 namespace vexa {
 
@@ -18,7 +17,7 @@ Panel::Panel(const PanelSetup& setup)
 
 void Panel::load() {
     m_form.load([this] { m_frm->Form_Load(); });
-    describeForAssistiveTechnology(*m_frm); // once every row exists
+    m_names = std::make_unique<AccessibleNames>(*m_frm);
 }
 
 void Panel::start() {

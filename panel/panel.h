@@ -2,6 +2,7 @@
 
 #include "accessibility/accessibility_bridge.h"
 #include "form/form.h"
+#include "panel/accessibility.h"
 #include "panel/frm_entravo.h"
 #include "panel/physical_keypad.h"
 #include "panel/prompts.h"
@@ -56,6 +57,7 @@ private:
     Prompts m_prompts;
     std::unique_ptr<FrmEntravo> m_frm;
     std::unique_ptr<PhysicalKeypad> m_keypad;
+    std::unique_ptr<AccessibleNames> m_names; // once every row exists
 };
 
 } // namespace vexa

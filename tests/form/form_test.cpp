@@ -185,9 +185,10 @@ TEST_F(FormTest, LoadedMemberCopiesMemberZeroHiddenAndSharesItsHandler) {
     EXPECT_EQ(clicked, (QList<int>{4, 0}));
 }
 
-// What follows the elements from above the form layer (the bridge to assistive technology) hears
-// of each one with a place on the screen, also of those made before it attached, and of each
-// that goes, also when it detaches first.
+// What follows the elements from above the form layer (the bridge to assistive technology, the
+// panel's names) hears of each one with a place on the screen, also of those made before it
+// attached, and of each that goes, also when it detaches first; a label's and a button's new
+// caption alike, and only when it is new.
 TEST_F(FormTest, AnObserverHearsOfEveryElementWheneverItAttaches) {
     struct Heard final : ElementObserver {
         QStringList told;
@@ -195,7 +196,7 @@ TEST_F(FormTest, AnObserverHearsOfEveryElementWheneverItAttaches) {
         void elementGoes(const Element& e) override { told << QStringLiteral("goes ") + e.name(); }
         void placeOrVisibilitySet(const Element& e) override { told << QStringLiteral("place ") + e.name(); }
         void captionChanged(const Element& e) override { told << QStringLiteral("caption ") + e.name(); }
-    } heard;
+    } heard, alsoHeard;
     const std::vector<ElementDesign> table{
         {.name = "lblLine", .kind = Kind::Label, .rect = {0, 0, 1500, 300}, .text = "Idle"},
         {.name = "tmrTick", .kind = Kind::Timer},
@@ -205,21 +206,28 @@ TEST_F(FormTest, AnObserverHearsOfEveryElementWheneverItAttaches) {
     other->build({.name = "frmOther", .caption = "Other", .width = 3000, .height = 3000}, table);
     auto& line = other->get<Label>("lblLine");
 
-    other->setElementObserver(&heard);
+    other->addElementObserver(heard);
     other->loadMember("cmdKey", 1).setVisible(true);
     line.setCaption("Idle");
     line.setCaption("Ringing");
+    other->addElementObserver(alsoHeard); // a second observer hears from now on, beside the first
+    other->get<CommandButton>("cmdKey(0)").setCaption("1");
     other->get<CommandButton>("cmdKey(0)").setCaption("1");
     other->element("cmdKey(0)").setLeft(15);
     other->element("cmdKey(0)").setTop(15);
-    other->setElementObserver(nullptr);
+    other->removeElementObserver(heard);
     line.setVisible(false);
-    EXPECT_EQ(heard.told, (QStringList{"made lblLine", "made cmdKey(0)", "made cmdKey(1)", "place cmdKey(1)",
-                                       "caption lblLine", "place cmdKey(0)", "place cmdKey(0)",
-                                       "goes lblLine", "goes cmdKey(0)", "goes cmdKey(1)"}));
+    EXPECT_EQ(heard.told,
+              (QStringList{"made lblLine", "made cmdKey(0)", "made cmdKey(1)", "place cmdKey(1)",
+                           "caption lblLine", "caption cmdKey(0)", "place cmdKey(0)", "place cmdKey(0)",
+                           "goes lblLine", "goes cmdKey(0)", "goes cmdKey(1)"}));
+    EXPECT_EQ(alsoHeard.told,
+              (QStringList{"made lblLine", "made cmdKey(0)", "made cmdKey(1)", "caption cmdKey(0)",
+                           "place cmdKey(0)", "place cmdKey(0)", "place lblLine"}));
+    other->removeElementObserver(alsoHeard);
 
     heard.told.clear();
-    other->setElementObserver(&heard);
+    other->addElementObserver(heard);
     other.reset();
     EXPECT_EQ(heard.told, (QStringList{"made lblLine", "made cmdKey(0)", "made cmdKey(1)", "goes lblLine",
                                        "goes cmdKey(0)", "goes cmdKey(1)"}));

@@ -1,6 +1,6 @@
 #include "random_visitor.h"
 
-#include "form/widgets.h"
+#include "form/reach.h"
 #include "panel/directory.h"
 #include "panel/frm_entravo.h"
 
