@@ -337,8 +337,7 @@ int main(int argc, char** argv) {
                        .programDir = programDir,
                        .picturesDir = picturesDir,
                        .traceSink = options.trace ? vexa::Trace::toStdout() : vexa::Trace::Sink{},
-                       .scale = scale,
-                       .keepPictureCopies = !options.kiosk});
+                       .scale = scale});
     if (options.kiosk)
         kiosk = makeKiosk(panel, *screen, scale);
     if (options.listElements)

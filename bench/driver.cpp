@@ -142,19 +142,13 @@ Findings measureAll(const Paths& paths, const Settings& settings) {
     findings.add(measureStartup(paths, startupDisplay->clientEnvironment(), settings.warmUp, settings.pairs));
     startupDisplay.reset();
 
-    // The kiosk fills its screen: one X server of each size. The larger also holds the desktop
-    // window at scale 2 whole.
+    // The kiosk fills its screen: one X server of each size.
     for (const char* size : {"1920x1080", "3840x2160"}) {
         progress(
             QStringLiteral("start-up: kiosk on a %1 screen and floor, alternately").arg(QLatin1String(size)));
         const XServer screen{QLatin1String(size)};
         findings.add(measureKioskStartup(paths, QLatin1String(size), screen.clientEnvironment(),
                                          settings.warmUp, settings.pairs));
-        if (QLatin1String(size) == QLatin1String("3840x2160")) {
-            progress("first frame: panel with its drawn copies and without, alternately, at scales 1 and 2");
-            findings.add(measurePictureCopies(paths, screen.clientEnvironment(), QLatin1String(size),
-                                              settings.warmUp, settings.pairs));
-        }
     }
 
     progress("touch latency and touch to sound (bench/touch)");

@@ -17,7 +17,7 @@ TEST(FigureTable, EveryFigureOnceWithAGoal) {
     std::set<FigureId> seen;
     for (const Figure& f : figures()) {
         EXPECT_TRUE(seen.insert(f.id).second) << f.name;
-        EXPECT_GT(f.goal, 0) << f.name;
+        EXPECT_GT(f.atMost, 0) << f.name;
         EXPECT_NE(QLatin1String(f.how), QLatin1String()) << f.name;
     }
     EXPECT_EQ(seen.size(), std::size_t(FigureId::KioskStartup) + 1);
@@ -26,15 +26,11 @@ TEST(FigureTable, EveryFigureOnceWithAGoal) {
 TEST(FigureTable, VerdictAgreesWithTheGoalAtItsBoundary) {
     for (const Figure& f : figures()) {
         SCOPED_TRACE(f.name);
-        const bool atMost = f.bound == Bound::AtMost;
-        const double beyond = atMost ? f.goal * 1.001 : f.goal * 0.999;
-        const double within = atMost ? f.goal / 2 : f.goal * 2;
-        EXPECT_TRUE(met({.figure = f.id, .value = f.goal}));
-        EXPECT_FALSE(met({.figure = f.id, .value = beyond}));
-        EXPECT_TRUE(met({.figure = f.id, .value = within}));
-        EXPECT_FALSE(met({.figure = f.id, .value = within, .complete = false}));
+        EXPECT_TRUE(met({.figure = f.id, .value = f.atMost}));
+        EXPECT_FALSE(met({.figure = f.id, .value = f.atMost * 1.001}));
+        EXPECT_FALSE(met({.figure = f.id, .value = f.atMost / 2, .complete = false}));
         EXPECT_FALSE(met(Result::notMeasured(f.id, QStringLiteral("no X server"))));
-        EXPECT_TRUE(goalText(f).startsWith(QStringLiteral("%1 %2").arg(atMost ? "<=" : ">=").arg(f.goal)))
+        EXPECT_TRUE(goalText(f).startsWith(QStringLiteral("<= %1").arg(f.atMost)))
             << goalText(f).toStdString();
     }
 }
@@ -42,7 +38,6 @@ TEST(FigureTable, VerdictAgreesWithTheGoalAtItsBoundary) {
 TEST(FigureTable, StartupAndMemoryGoals) {
     EXPECT_EQ(goalText(figure(FigureId::Startup)), QStringLiteral("<= 1.3"));
     EXPECT_EQ(goalText(figure(FigureId::Memory)), QStringLiteral("<= 8 MiB"));
-    EXPECT_EQ(goalText(figure(FigureId::PictureCopies)), QStringLiteral(">= 20 ms"));
 }
 
 TEST(FigureTable, ValueText) {

@@ -46,13 +46,6 @@ constexpr const char* kCallsHow =
     "reaches the trace (full-resolution monotonic time); nominal: the trace t at which the dial armed "
     "the ringer timer + the stage's time; value: resident, concierge";
 
-constexpr const char* kPictureCopiesHow =
-    "vexa-panel --quit-after-first-frame --scale N with its drawn copies (a cache folder of the "
-    "bench's own, filled by the unrecorded runs) and without them (XDG_CACHE_HOME where no cache "
-    "folder can be made, so that no copy is read or kept) run alternately: with, without, with, "
-    "without..., {pairs} pairs after {warm-up} unrecorded, offscreen and under Xvfb ({copies-screen}); "
-    "value: median of the {pairs} pairwise differences (a run without over the run with beside it); "
-    "in brackets: median wall time of each, spawn to reaped";
 constexpr const char* kKioskHow =
     "vexa-panel --kiosk --quit-after-first-frame and bench/floor run alternately on an Xvfb of that "
     "screen size, {pairs} pairs after {warm-up} unrecorded; value: median of the {pairs} pairwise "
@@ -72,9 +65,6 @@ constexpr Figure kFigures[] = {
     {FigureId::AudioBuffer, "Audio device buffer", 512, "frames", 0, kBufferHow},
     {FigureId::CallStage, "Call stage lateness: %1", 5, "ms", 2, kCallsHow},
     {FigureId::CallWorst, "Call stage lateness: worst", 5, "ms", 2, kCallsHow},
-    // What the drawn copies must save to be worth keeping them, and the trust they ask for.
-    {FigureId::PictureCopies, "First frame saved by the drawn copies, %1", 20, "ms", 1, kPictureCopiesHow,
-     Bound::AtLeast},
     {FigureId::KioskStartup, "Start-up to first frame, kiosk on %1: panel / floor", 1.3, "", 2, kKioskHow},
 };
 
@@ -113,8 +103,7 @@ QString rowName(const Result& result) {
 }
 
 QString goalText(const Figure& figure) {
-    const QString bound = figure.bound == Bound::AtMost ? QStringLiteral("<= ") : QStringLiteral(">= ");
-    return bound + withUnit(QString::number(figure.goal), figure.unit);
+    return QStringLiteral("<= ") + withUnit(QString::number(figure.atMost), figure.unit);
 }
 
 QString valueText(const Result& result) {
@@ -129,10 +118,7 @@ QString valueText(const Result& result) {
 }
 
 bool met(const Result& result) {
-    if (!result.value || !result.complete)
-        return false;
-    const Figure& f = figure(result.figure);
-    return f.bound == Bound::AtMost ? *result.value <= f.goal : *result.value >= f.goal;
+    return result.value && result.complete && *result.value <= figure(result.figure).atMost;
 }
 
 bool measured(const Result& result) {

@@ -26,23 +26,18 @@ enum class FigureId {
     AudioBuffer,
     CallStage,
     CallWorst,
-    PictureCopies,
     KioskStartup,
 };
-
-// Which side of its goal a figure's value must be on.
-enum class Bound { AtMost, AtLeast };
 
 struct Figure {
     FigureId id;
     const char* name; // %1: what one row of this figure is about (a platform, a call stage...)
-    double goal;      // the value is at most this, or at least this (see `bound`)
+    double atMost;    // the goal: the value is at most this
     const char* unit; // after the value and the goal; empty for a plain ratio
     int decimals;     // of the value as printed
     // The footnote. {name} stands for a setting of the run or a fact the measurement found
     // (see Findings::facts), so that the footnote says what this run did.
     const char* how;
-    Bound bound = Bound::AtMost;
 };
 
 std::span<const Figure> figures();

@@ -1,17 +1,11 @@
 // Start-up to the first painted frame and peak memory, against bench/floor: the least a Qt
 // Widgets program showing a window of the panel's size with one text label does. The two run
 // alternately in the same session, so that whatever else the machine is doing weighs on both
-// alike, and each panel run is compared with the floor run beside it. The same alternation
-// weighs the panel with its drawn pictures' copies against the panel without them, and the
-// kiosk on screens of two sizes against the floor.
+// alike, and each panel run is compared with the floor run beside it; the kiosk on screens of
+// two sizes as well.
 #include "measurements.h"
 #include "processes.h"
 #include "stats.h"
-
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace vexa::bench {
 namespace {
@@ -68,50 +62,21 @@ QStringList platformEnvironment(const Platform& platform, const QStringList& onD
     return environment;
 }
 
-// A folder of the bench's own standing in for the user's cache, so that the bench neither reads
-// nor fills the real one: every run of the panel that keeps copies keeps them here.
-class CacheHomes {
-public:
-    CacheHomes() {
-        // Where nothing can be made: the panel's own folder in it is a file.
-        QFile blocker(m_none.filePath(QStringLiteral("vexa-panel")));
-        m_ready = m_kept.isValid() && m_none.isValid() && blocker.open(QIODevice::WriteOnly);
-    }
-    bool ready() const { return m_ready; }
-    QString kept() const { return QStringLiteral("XDG_CACHE_HOME=") + m_kept.path(); }
-    QString none() const { return QStringLiteral("XDG_CACHE_HOME=") + m_none.path(); }
-    // The drawn copies in the kept cache, and the files in the other (the blocker only).
-    int copiesKept() const { return count(m_kept.path(), {QStringLiteral("*.pixels")}); }
-    int filesInNone() const { return count(m_none.path(), {}) - 1; }
-
-private:
-    static int count(const QString& folder, const QStringList& patterns) {
-        int n = 0;
-        for (QDirIterator it(folder, patterns, QDir::Files, QDirIterator::Subdirectories); it.hasNext();
-             it.next())
-            ++n;
-        return n;
-    }
-
-    QTemporaryDir m_kept;
-    QTemporaryDir m_none;
-    bool m_ready = false;
-};
-
-struct Medians {
-    double value;
-    double first;
-    double second;
-};
-
-template <typename Of> Medians medians(const Runs& runs, Of of) {
-    std::vector<double> values, firsts, seconds;
+// A panel's start-up against the floor run beside it: the median of the pairwise wall-time
+// ratios, and the median wall time of each.
+Result againstFloor(FigureId figure, const QString& about, const QString& panel, const Runs& runs) {
+    std::vector<double> ratios, panelMs, floorMs;
     for (const Pair& pair : runs.pairs) {
-        values.push_back(of(pair));
-        firsts.push_back(pair.first.wallMs);
-        seconds.push_back(pair.second.wallMs);
+        ratios.push_back(pair.first.wallMs / pair.second.wallMs);
+        panelMs.push_back(pair.first.wallMs);
+        floorMs.push_back(pair.second.wallMs);
     }
-    return {median(values), median(firsts), median(seconds)};
+    return {
+        .figure = figure,
+        .about = about,
+        .value = median(ratios),
+        .detail =
+            QStringLiteral("%1 %2 ms, floor %3 ms").arg(panel, num(median(panelMs)), num(median(floorMs)))};
 }
 
 void summarizeStartup(const QString& about, const Runs& runs, Findings& findings) {
@@ -126,12 +91,7 @@ void summarizeStartup(const QString& about, const Runs& runs, Findings& findings
         panelMiB.push_back(pair.first.maxRssMiB);
         floorMiB.push_back(pair.second.maxRssMiB);
     }
-    const Medians time = medians(runs, [](const Pair& p) { return p.first.wallMs / p.second.wallMs; });
-    findings.results.push_back(
-        {.figure = FigureId::Startup,
-         .about = about,
-         .value = time.value,
-         .detail = QStringLiteral("panel %1 ms, floor %2 ms").arg(num(time.first), num(time.second))});
+    findings.results.push_back(againstFloor(FigureId::Startup, about, QStringLiteral("panel"), runs));
     findings.results.push_back(
         {.figure = FigureId::Memory,
          .about = about,
@@ -150,67 +110,15 @@ Findings measureStartup(const Paths& paths, const QStringList& onDisplay, int wa
     Findings findings;
     findings.facts[QStringLiteral("pairs")] = QString::number(pairs);
     findings.facts[QStringLiteral("warm-up")] = QString::number(warmUp);
-    CacheHomes caches;
     for (const Platform& platform : kPlatforms) {
         const QStringList environment = platformEnvironment(platform, onDisplay);
         const QString qpa = QLatin1String(platform.qpa);
         const Side panel{.name = qpa + QStringLiteral("-panel"),
                          .argv = {paths.panel, QStringLiteral("--quit-after-first-frame")},
-                         .environment = environment + QStringList{caches.kept()}};
-        const Runs runs =
-            caches.ready() ? alternate(panel, floorSide(paths, environment, qpa + QStringLiteral("-floor")),
-                                       paths.logs, warmUp, pairs)
-                           : Runs{.failure = QStringLiteral("no cache folder for the panel")};
+                         .environment = environment};
+        const Runs runs = alternate(panel, floorSide(paths, environment, qpa + QStringLiteral("-floor")),
+                                    paths.logs, warmUp, pairs);
         summarizeStartup(QLatin1String(platform.label), runs, findings);
-    }
-    return findings;
-}
-
-Findings measurePictureCopies(const Paths& paths, const QStringList& onDisplay, const QString& screen,
-                              int warmUp, int pairs) {
-    Findings findings;
-    findings.facts[QStringLiteral("copies-screen")] = screen;
-    for (const Platform& platform : kPlatforms) {
-        for (const char* scale : {"1", "2"}) {
-            const QString about =
-                QStringLiteral("scale %1, %2").arg(QLatin1String(scale), QLatin1String(platform.label));
-            // A fresh cache for each: the copies read are the ones the unrecorded runs kept.
-            CacheHomes caches;
-            if (!caches.ready()) {
-                findings.results.push_back(
-                    Result::notMeasured(FigureId::PictureCopies, QStringLiteral("no cache folder"), about));
-                continue;
-            }
-            const QStringList environment = platformEnvironment(platform, onDisplay);
-            const QString name =
-                QStringLiteral("copies-%1-scale%2-").arg(QLatin1String(platform.qpa), QLatin1String(scale));
-            const QStringList argv{paths.panel, QStringLiteral("--quit-after-first-frame"),
-                                   QStringLiteral("--scale"), QLatin1String(scale)};
-            const Side with{.name = name + QStringLiteral("with"),
-                            .argv = argv,
-                            .environment = environment + QStringList{caches.kept()}};
-            const Side without{.name = name + QStringLiteral("without"),
-                               .argv = argv,
-                               .environment = environment + QStringList{caches.none()}};
-            Runs runs = alternate(with, without, paths.logs, warmUp, pairs);
-            // Only a comparison when one side read copies and the other none.
-            if (runs.failure.isEmpty() && caches.copiesKept() == 0)
-                runs.failure = QStringLiteral("the panel kept no drawn copy");
-            if (runs.failure.isEmpty() && caches.filesInNone() != 0)
-                runs.failure = QStringLiteral("the panel kept a copy where it should have kept none");
-            if (!runs.failure.isEmpty() || runs.pairs.empty()) {
-                findings.results.push_back(Result::notMeasured(FigureId::PictureCopies, runs.failure, about));
-                continue;
-            }
-            const Medians time =
-                medians(runs, [](const Pair& p) { return p.second.wallMs - p.first.wallMs; });
-            findings.results.push_back(
-                {.figure = FigureId::PictureCopies,
-                 .about = about,
-                 .value = time.value,
-                 .detail =
-                     QStringLiteral("with %1 ms, without %2 ms").arg(num(time.first), num(time.second))});
-        }
     }
     return findings;
 }
@@ -219,28 +127,20 @@ Findings measureKioskStartup(const Paths& paths, const QString& screen, const QS
                              int warmUp, int pairs) {
     Findings findings;
     const QString about = QStringLiteral("Xvfb %1").arg(screen);
-    CacheHomes caches;
     const Platform& x = kPlatforms[1];
     const QStringList environment = platformEnvironment(x, onDisplay);
     const QString name = QStringLiteral("kiosk-") + screen;
     const Side kiosk{
         .name = name,
         .argv = {paths.panel, QStringLiteral("--kiosk"), QStringLiteral("--quit-after-first-frame")},
-        .environment = environment + QStringList{caches.kept()}};
-    const Runs runs = caches.ready()
-                          ? alternate(kiosk, floorSide(paths, environment, name + QStringLiteral("-floor")),
-                                      paths.logs, warmUp, pairs)
-                          : Runs{.failure = QStringLiteral("no cache folder for the panel")};
+        .environment = environment};
+    const Runs runs = alternate(kiosk, floorSide(paths, environment, name + QStringLiteral("-floor")),
+                                paths.logs, warmUp, pairs);
     if (!runs.failure.isEmpty() || runs.pairs.empty()) {
         findings.results.push_back(Result::notMeasured(FigureId::KioskStartup, runs.failure, about));
         return findings;
     }
-    const Medians time = medians(runs, [](const Pair& p) { return p.first.wallMs / p.second.wallMs; });
-    findings.results.push_back(
-        {.figure = FigureId::KioskStartup,
-         .about = about,
-         .value = time.value,
-         .detail = QStringLiteral("kiosk %1 ms, floor %2 ms").arg(num(time.first), num(time.second))});
+    findings.results.push_back(againstFloor(FigureId::KioskStartup, about, QStringLiteral("kiosk"), runs));
     return findings;
 }
 

@@ -25,11 +25,6 @@ struct Paths {
 // the X server that `onDisplay` reaches (XServer::clientEnvironment()).
 Findings measureStartup(const Paths& paths, const QStringList& onDisplay, int warmUp, int pairs);
 
-// The panel's first frame with its drawn pictures' copies and without, at scales 1 and 2, run
-// alternately, offscreen and on the X server that `onDisplay` reaches (of size `screen`).
-Findings measurePictureCopies(const Paths& paths, const QStringList& onDisplay, const QString& screen,
-                              int warmUp, int pairs);
-
 // The kiosk's first frame against bench/floor, run alternately on an X server of size `screen`.
 Findings measureKioskStartup(const Paths& paths, const QString& screen, const QStringList& onDisplay,
                              int warmUp, int pairs);
