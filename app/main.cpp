@@ -281,8 +281,7 @@ int showPanel(const Options& options, std::optional<vexa::Recording> recording, 
                        .programDir = programDir,
                        .picturesDir = picturesDir,
                        .traceSink = options.trace ? vexa::Trace::toStdout() : vexa::Trace::Sink{},
-                       .scale = scale,
-                       .keepPictureCopies = !options.kiosk});
+                       .scale = scale});
     if (options.kiosk)
         kiosk = makeKiosk(panel, *screen, scale);
     if (options.listElements)

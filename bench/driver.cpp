@@ -88,8 +88,8 @@ Paths benchPaths() {
             .logs = here + QStringLiteral("/logs")};
 }
 
-void progress(const char* what) {
-    std::fprintf(stderr, "vexa-bench: %s\n", what);
+void progress(const QString& what) {
+    std::fprintf(stderr, "vexa-bench: %s\n", qPrintable(what));
     std::fflush(stderr);
 }
 
@@ -141,6 +141,15 @@ Findings measureAll(const Paths& paths, const Settings& settings) {
     progress("start-up: panel and floor, alternately, offscreen and on Xvfb");
     findings.add(measureStartup(paths, startupDisplay->clientEnvironment(), settings.warmUp, settings.pairs));
     startupDisplay.reset();
+
+    // The kiosk fills its screen: one X server of each size.
+    for (const char* size : {"1920x1080", "3840x2160"}) {
+        progress(
+            QStringLiteral("start-up: kiosk on a %1 screen and floor, alternately").arg(QLatin1String(size)));
+        const XServer screen{QLatin1String(size)};
+        findings.add(measureKioskStartup(paths, QLatin1String(size), screen.clientEnvironment(),
+                                         settings.warmUp, settings.pairs));
+    }
 
     progress("touch latency and touch to sound (bench/touch)");
     findings.add(measureTouch(paths, settings.touches, settings.sounds));

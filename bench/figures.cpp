@@ -46,6 +46,11 @@ constexpr const char* kCallsHow =
     "reaches the trace (full-resolution monotonic time); nominal: the trace t at which the dial armed "
     "the ringer timer + the stage's time; value: resident, concierge";
 
+constexpr const char* kKioskHow =
+    "vexa-panel --kiosk --quit-after-first-frame and bench/floor run alternately on an Xvfb of that "
+    "screen size, {pairs} pairs after {warm-up} unrecorded; value: median of the {pairs} pairwise "
+    "wall-time ratios; in brackets: median wall time of each, spawn to reaped";
+
 constexpr Figure kFigures[] = {
     {FigureId::Startup, "Start-up to first frame, %1: panel / floor", 1.3, "", 2, kStartupHow},
     {FigureId::Memory, "Peak memory, %1: panel - floor", 8, "MiB", 1, kMemoryHow},
@@ -60,6 +65,7 @@ constexpr Figure kFigures[] = {
     {FigureId::AudioBuffer, "Audio device buffer", 512, "frames", 0, kBufferHow},
     {FigureId::CallStage, "Call stage lateness: %1", 5, "ms", 2, kCallsHow},
     {FigureId::CallWorst, "Call stage lateness: worst", 5, "ms", 2, kCallsHow},
+    {FigureId::KioskStartup, "Start-up to first frame, kiosk on %1: panel / floor", 1.3, "", 2, kKioskHow},
 };
 
 QString withUnit(const QString& number, const char* unit) {

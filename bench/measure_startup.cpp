@@ -1,7 +1,8 @@
 // Start-up to the first painted frame and peak memory, against bench/floor: the least a Qt
 // Widgets program showing a window of the panel's size with one text label does. The two run
 // alternately in the same session, so that whatever else the machine is doing weighs on both
-// alike, and each panel run is compared with the floor run beside it.
+// alike, and each panel run is compared with the floor run beside it; the kiosk on screens of
+// two sizes as well.
 #include "measurements.h"
 #include "processes.h"
 #include "stats.h"
@@ -16,9 +17,16 @@ struct Platform {
 };
 constexpr Platform kPlatforms[] = {{"offscreen", "offscreen", false}, {"Xvfb", "xcb", true}};
 
+// One of the two programs run in turn: how it is started and what its log is called.
+struct Side {
+    QString name; // in its log's name
+    QStringList argv;
+    QStringList environment;
+};
+
 struct Pair {
-    Exit panel;
-    Exit floor;
+    Exit first;
+    Exit second;
 };
 
 struct Runs {
@@ -26,67 +34,64 @@ struct Runs {
     QString failure;
 };
 
-class Alternation {
-public:
-    Alternation(const Paths& paths, const Platform& platform, const QStringList& onDisplay)
-        : m_paths(paths), m_platform(platform) {
-        m_environment << QStringLiteral("QT_QPA_PLATFORM=") + QLatin1String(platform.qpa);
-        if (platform.onX)
-            m_environment << onDisplay;
+Exit once(const Side& side, const QString& logs, QString& failure) {
+    const QString log = QStringLiteral("%1/startup-%2.log").arg(logs, side.name);
+    const Exit exit = Child({.argv = side.argv, .environment = side.environment, .stderrPath = log}).wait();
+    if (exit.status != 0 && failure.isEmpty())
+        failure =
+            QStringLiteral("%1 exited with %2 (see %3)").arg(side.argv.join(u' ')).arg(exit.status).arg(log);
+    return exit;
+}
+
+// `first`, `second`, `first`, `second`...: `warmUp` pairs unrecorded, then `pairs` pairs.
+Runs alternate(const Side& first, const Side& second, const QString& logs, int warmUp, int pairs) {
+    Runs runs;
+    for (int i = 0; i < warmUp + pairs && runs.failure.isEmpty(); ++i) {
+        // A braced list runs in order: the first side, then the second, in every pair.
+        const Pair pair{.first = once(first, logs, runs.failure), .second = once(second, logs, runs.failure)};
+        if (i >= warmUp)
+            runs.pairs.push_back(pair);
     }
+    return runs;
+}
 
-    Runs run(int warmUp, int pairs) {
-        Runs runs;
-        for (int i = 0; i < warmUp + pairs && runs.failure.isEmpty(); ++i) {
-            // A braced list runs in order: the panel, then the floor, in every pair.
-            const Pair pair{.panel = panel(runs.failure), .floor = floor(runs.failure)};
-            if (i >= warmUp)
-                runs.pairs.push_back(pair);
-        }
-        return runs;
+QStringList platformEnvironment(const Platform& platform, const QStringList& onDisplay) {
+    QStringList environment{QStringLiteral("QT_QPA_PLATFORM=") + QLatin1String(platform.qpa)};
+    if (platform.onX)
+        environment << onDisplay;
+    return environment;
+}
+
+// A panel's start-up against the floor run beside it: the median of the pairwise wall-time
+// ratios, and the median wall time of each.
+Result againstFloor(FigureId figure, const QString& about, const QString& panel, const Runs& runs) {
+    std::vector<double> ratios, panelMs, floorMs;
+    for (const Pair& pair : runs.pairs) {
+        ratios.push_back(pair.first.wallMs / pair.second.wallMs);
+        panelMs.push_back(pair.first.wallMs);
+        floorMs.push_back(pair.second.wallMs);
     }
+    return {
+        .figure = figure,
+        .about = about,
+        .value = median(ratios),
+        .detail =
+            QStringLiteral("%1 %2 ms, floor %3 ms").arg(panel, num(median(panelMs)), num(median(floorMs)))};
+}
 
-private:
-    Exit panel(QString& failure) {
-        return once("panel", {m_paths.panel, QStringLiteral("--quit-after-first-frame")}, failure);
-    }
-    Exit floor(QString& failure) { return once("floor", {m_paths.floor}, failure); }
-
-    Exit once(const char* name, const QStringList& argv, QString& failure) {
-        const QString log = QStringLiteral("%1/startup-%2-%3.log").arg(m_paths.logs, m_platform.qpa, name);
-        const Exit exit = Child({.argv = argv, .environment = m_environment, .stderrPath = log}).wait();
-        if (exit.status != 0 && failure.isEmpty())
-            failure = QStringLiteral("%1 exited with %2 (see %3)").arg(name).arg(exit.status).arg(log);
-        return exit;
-    }
-
-    const Paths& m_paths;
-    const Platform& m_platform;
-    QStringList m_environment;
-};
-
-void summarize(const Platform& platform, const Runs& runs, Findings& findings) {
-    const QString about = QLatin1String(platform.label);
+void summarizeStartup(const QString& about, const Runs& runs, Findings& findings) {
     if (!runs.failure.isEmpty() || runs.pairs.empty()) {
         findings.results.push_back(Result::notMeasured(FigureId::Startup, runs.failure, about));
         findings.results.push_back(Result::notMeasured(FigureId::Memory, runs.failure, about));
         return;
     }
-    std::vector<double> ratios, extra, panelMs, floorMs, panelMiB, floorMiB;
+    std::vector<double> extra, panelMiB, floorMiB;
     for (const Pair& pair : runs.pairs) {
-        ratios.push_back(pair.panel.wallMs / pair.floor.wallMs);
-        extra.push_back(pair.panel.maxRssMiB - pair.floor.maxRssMiB);
-        panelMs.push_back(pair.panel.wallMs);
-        floorMs.push_back(pair.floor.wallMs);
-        panelMiB.push_back(pair.panel.maxRssMiB);
-        floorMiB.push_back(pair.floor.maxRssMiB);
+        extra.push_back(pair.first.maxRssMiB - pair.second.maxRssMiB);
+        panelMiB.push_back(pair.first.maxRssMiB);
+        floorMiB.push_back(pair.second.maxRssMiB);
     }
-    findings.results.push_back(
-        {.figure = FigureId::Startup,
-         .about = about,
-         .value = median(ratios),
-         .detail =
-             QStringLiteral("panel %1 ms, floor %2 ms").arg(num(median(panelMs)), num(median(floorMs)))});
+    findings.results.push_back(againstFloor(FigureId::Startup, about, QStringLiteral("panel"), runs));
     findings.results.push_back(
         {.figure = FigureId::Memory,
          .about = about,
@@ -95,14 +100,47 @@ void summarize(const Platform& platform, const Runs& runs, Findings& findings) {
              QStringLiteral("panel %1 MiB, floor %2 MiB").arg(num(median(panelMiB)), num(median(floorMiB)))});
 }
 
+Side floorSide(const Paths& paths, const QStringList& environment, const QString& name) {
+    return {.name = name, .argv = {paths.floor}, .environment = environment};
+}
+
 } // namespace
 
 Findings measureStartup(const Paths& paths, const QStringList& onDisplay, int warmUp, int pairs) {
     Findings findings;
     findings.facts[QStringLiteral("pairs")] = QString::number(pairs);
     findings.facts[QStringLiteral("warm-up")] = QString::number(warmUp);
-    for (const Platform& platform : kPlatforms)
-        summarize(platform, Alternation(paths, platform, onDisplay).run(warmUp, pairs), findings);
+    for (const Platform& platform : kPlatforms) {
+        const QStringList environment = platformEnvironment(platform, onDisplay);
+        const QString qpa = QLatin1String(platform.qpa);
+        const Side panel{.name = qpa + QStringLiteral("-panel"),
+                         .argv = {paths.panel, QStringLiteral("--quit-after-first-frame")},
+                         .environment = environment};
+        const Runs runs = alternate(panel, floorSide(paths, environment, qpa + QStringLiteral("-floor")),
+                                    paths.logs, warmUp, pairs);
+        summarizeStartup(QLatin1String(platform.label), runs, findings);
+    }
+    return findings;
+}
+
+Findings measureKioskStartup(const Paths& paths, const QString& screen, const QStringList& onDisplay,
+                             int warmUp, int pairs) {
+    Findings findings;
+    const QString about = QStringLiteral("Xvfb %1").arg(screen);
+    const Platform& x = kPlatforms[1];
+    const QStringList environment = platformEnvironment(x, onDisplay);
+    const QString name = QStringLiteral("kiosk-") + screen;
+    const Side kiosk{
+        .name = name,
+        .argv = {paths.panel, QStringLiteral("--kiosk"), QStringLiteral("--quit-after-first-frame")},
+        .environment = environment};
+    const Runs runs = alternate(kiosk, floorSide(paths, environment, name + QStringLiteral("-floor")),
+                                paths.logs, warmUp, pairs);
+    if (!runs.failure.isEmpty() || runs.pairs.empty()) {
+        findings.results.push_back(Result::notMeasured(FigureId::KioskStartup, runs.failure, about));
+        return findings;
+    }
+    findings.results.push_back(againstFloor(FigureId::KioskStartup, about, QStringLiteral("kiosk"), runs));
     return findings;
 }
 

@@ -25,6 +25,10 @@ struct Paths {
 // the X server that `onDisplay` reaches (XServer::clientEnvironment()).
 Findings measureStartup(const Paths& paths, const QStringList& onDisplay, int warmUp, int pairs);
 
+// The kiosk's first frame against bench/floor, run alternately on an X server of size `screen`.
+Findings measureKioskStartup(const Paths& paths, const QString& screen, const QStringList& onDisplay,
+                             int warmUp, int pairs);
+
 // Tells the other side once that something has happened, or can no longer happen.
 class Signal {
 public:

@@ -229,7 +229,7 @@ std::optional<QString> capture(const QStringList& argv, const QStringList& envir
     return std::move(captured.out);
 }
 
-XServer::XServer() {
+XServer::XServer(const QString& size) {
     if (QStandardPaths::findExecutable(QStringLiteral("xdpyinfo")).isEmpty())
         throw std::runtime_error(
             "xdpyinfo, which tries the server, is not installed (Debian package x11-utils)");
@@ -239,12 +239,12 @@ XServer::XServer() {
     // A server that does not get there (a display number still being given up by another
     // server, a machine under load) is stopped and another started.
     for (int attempt = 0; attempt < 3; ++attempt)
-        if (start(cookie))
+        if (start(cookie, size))
             return;
     throw std::runtime_error("Xvfb did not come up (three tries)");
 }
 
-bool XServer::start(const QString& cookie) {
+bool XServer::start(const QString& cookie, const QString& size) {
     // Xvfb picks a free display itself and writes its number on this pipe once it accepts clients.
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -255,7 +255,7 @@ bool XServer::start(const QString& cookie) {
         m_server.emplace(Child::Setup{
             .argv = {QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QString::number(writeEnd),
                      QStringLiteral("-auth"), cookie, QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")}});
+                     size + QStringLiteral("x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")}});
     } catch (...) {
         close(writeEnd);
         close(fds[0]);

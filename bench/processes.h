@@ -69,13 +69,15 @@ std::optional<QString> capture(const QStringList& argv, const QStringList& envir
 // connect and send the panel input. Stopped by the destructor.
 class XServer {
 public:
-    XServer(); // throws std::runtime_error when Xvfb does not come up, or lets anyone in
+    // Of one screen of `size` ("1920x1080"). Throws std::runtime_error when Xvfb does not come
+    // up, or lets anyone in.
+    explicit XServer(const QString& size = QStringLiteral("1280x1024"));
     // DISPLAY and XAUTHORITY, for the environment of a client of this server.
     const QStringList& clientEnvironment() const { return m_clientEnvironment; }
 
 private:
     // Starts Xvfb once; false, with no server left running, when it did not get there.
-    bool start(const QString& cookie);
+    bool start(const QString& cookie, const QString& size);
 
     QTemporaryDir m_folder; // its cookie; declared first, so that it outlasts the server
     std::optional<Child> m_server;

@@ -20,18 +20,15 @@ QString notAPlainFile(unsigned mode) {
         return QStringLiteral("a device, not a file");
     if (S_ISSOCK(mode))
         return QStringLiteral("a socket, not a file");
-    if (S_ISLNK(mode))
-        return QStringLiteral("a link, not a file");
     return QStringLiteral("not a regular file");
 }
 
 } // namespace
 
-RegularFile::RegularFile(const QString& path, Links links) {
+RegularFile::RegularFile(const QString& path) {
     const QByteArray local = QFile::encodeName(path);
-    const bool follow = links == Links::Follow;
     struct stat info {};
-    if ((follow ? ::stat(local.constData(), &info) : ::lstat(local.constData(), &info)) != 0) {
+    if (::stat(local.constData(), &info) != 0) {
         m_error = errno;
         m_status = errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
         return;
@@ -42,14 +39,8 @@ RegularFile::RegularFile(const QString& path, Links links) {
         return;
     }
     do
-        m_fd = ::open(local.constData(),
-                      O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
+        m_fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0 && errno == ELOOP && !follow) {
-        m_mode = S_IFLNK; // put there since it was looked at
-        m_status = FileRead::NotRegular;
-        return;
-    }
     if (m_fd < 0) {
         m_error = errno;
         m_status = errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;

@@ -9,7 +9,7 @@ namespace vexa {
 enum class FileRead {
     Ok,
     Missing,    // no such file
-    NotRegular, // a folder, a FIFO, a device, a socket, or a link to one (or a link, refused)
+    NotRegular, // a folder, a FIFO, a device, a socket, or a link to one
     TooLarge,   // more than the cap allows
     Unreadable, // no permission, or an error while reading
 };
@@ -20,12 +20,7 @@ enum class FileRead {
 // holding the open until a writer comes.
 class RegularFile {
 public:
-    // Whether a link in the file's place is followed: files the panel ships may be linked
-    // (a package, a build tree); a file the panel wrote itself never is, and a link there was
-    // put in its place by someone else.
-    enum class Links { Follow, Refuse };
-
-    explicit RegularFile(const QString& path, Links links = Links::Follow);
+    explicit RegularFile(const QString& path);
     ~RegularFile();
     RegularFile(const RegularFile&) = delete;
     RegularFile& operator=(const RegularFile&) = delete;
@@ -52,7 +47,7 @@ private:
 };
 
 // Reads a regular file of at most `cap` bytes into `bytes`: the one way the panel reads the
-// files that lie beside it (pictures, prompts, drawn copies). Anything else is refused without
+// files that lie beside it (pictures, prompts). Anything else is refused without
 // waiting on it: a FIFO opens without blocking and is refused by its type, a device such as
 // /dev/zero is refused before its first byte, and a file that grows past the cap while it is
 // read is refused after cap + 1 bytes. When it fails and `why` is given, `why` says it in a

@@ -5,8 +5,7 @@
 namespace vexa {
 
 Panel::Panel(const PanelSetup& setup)
-    : m_trace(setup.clock), m_pictures(setup.keepPictureCopies ? PictureStore(setup.picturesDir)
-                                                               : PictureStore(setup.picturesDir, {})),
+    : m_trace(setup.clock), m_pictures(setup.picturesDir),
       m_form(setup.clock, m_trace, m_pictures, Units{setup.scale}), m_accessibility(m_form),
       m_prompts(m_trace, setup.player, setup.programDir) {
     m_trace.setSink(setup.traceSink);

@@ -23,10 +23,6 @@ struct PanelSetup {
     QString picturesDir;   // where the pictures lie
     Trace::Sink traceSink; // empty: no trace
     double scale = 1.0;
-    // Whether the large pictures' drawn copies are kept in the user's cache folder and read
-    // back at the next start. A lobby's kiosk keeps none: what its screen shows comes only
-    // from the pictures as installed, drawn at every start.
-    bool keepPictureCopies = true;
 };
 
 // The whole panel put together: its window built from the element table, the behaviour

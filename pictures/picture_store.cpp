@@ -2,13 +2,9 @@
 
 #include "io/log.h"
 #include "io/regular_file.h"
-#include "pictures/picture_cache.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QSvgRenderer>
 
 namespace vexa {
@@ -16,24 +12,6 @@ namespace vexa {
 void PictureStore::setFolder(QString folder) {
     m_folder = std::move(folder);
     m_cache.clear();
-}
-
-QString PictureStore::userCacheFolder() {
-    // With neither set, Qt would settle on a cache under the root folder: no place for it.
-    if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME") && qEnvironmentVariableIsEmpty("HOME"))
-        return {};
-    if (QCoreApplication::applicationName().isEmpty())
-        return {};
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        return {};
-    return base + QStringLiteral("/pictures");
-}
-
-const QString& PictureStore::cacheFolder() {
-    if (!m_cacheFolder)
-        m_cacheFolder = userCacheFolder();
-    return *m_cacheFolder;
 }
 
 // One line per fault: a whole missing folder is one fault, not one per picture.
@@ -54,26 +32,12 @@ void PictureStore::reportOnce(const QString& path, Fault fault) {
                  .arg(path, QLatin1String(what)));
 }
 
-QImage PictureStore::fromSvg(const QString& name, const QByteArray& svg, double scale) {
+QImage PictureStore::fromSvg(const QByteArray& svg, double scale) {
     QSvgRenderer renderer(svg);
     const QSize size = renderer.defaultSize();
     const QSize target = (QSizeF(size) * scale).toSize();
     if (!renderer.isValid() || size.isEmpty() || target.isEmpty())
         return {};
-
-    // Words are set in whichever fonts the machine has at the time, so a copy of a picture
-    // with words would keep a font that has since been installed or removed.
-    const bool keep = !svg.contains("<text") && PictureCache::keepsName(name) && !cacheFolder().isEmpty();
-    QByteArray key;
-    if (keep) {
-        key = PictureCache::key(svg, scale);
-        QImage copy = PictureCache(cacheFolder()).load(name, scale, key, target);
-        if (!copy.isNull()) {
-            ++m_counts.fromCache;
-            return copy;
-        }
-    }
-
     QImage image(target, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
@@ -81,11 +45,6 @@ QImage PictureStore::fromSvg(const QString& name, const QByteArray& svg, double 
     QPainter painter(&image);
     renderer.render(&painter);
     painter.end();
-    ++m_counts.drawn;
-
-    if (keep && qint64(target.width()) * target.height() >= cachedPixels &&
-        PictureCache(cacheFolder()).save(name, scale, key, image))
-        ++m_counts.cached;
     return image;
 }
 
@@ -99,7 +58,7 @@ QPixmap PictureStore::pixmap(const QString& name, double scale) {
     QByteArray svg;
     switch (readRegularFile(path, maxSvgBytes, svg)) {
     case FileRead::Ok:
-        if (QImage image = fromSvg(name, svg, scale); !image.isNull())
+        if (QImage image = fromSvg(svg, scale); !image.isNull())
             result = QPixmap::fromImage(std::move(image));
         else
             reportOnce(path, Fault::Unreadable);

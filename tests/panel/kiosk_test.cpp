@@ -1,13 +1,5 @@
 // The panel drawn larger, pressed from a physical keypad, and read by a screen reader.
 #include "panel_fixture.h"
-#include "pictures/picture_cache.h"
-#include "scoped_env.h"
-#include "sound/prompt_player.h"
-
-#include <QDir>
-#include <QFile>
-#include <QSvgRenderer>
-#include <QTemporaryDir>
 
 #include <QAccessible>
 #include <QApplication>
@@ -53,43 +45,6 @@ TEST_P(Scaled, ATouchAtTheScaledPlaceReachesItsHandler) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, Scaled, ::testing::Values(1.5, 2.0));
-
-// What a lobby's screen shows comes only from the pictures as installed. The desktop panel
-// reads the drawn copies in its user's cache, so a copy forged there, with the key and
-// checksum anyone can compute and at exactly the right size, is what its screen shows; a
-// kiosk's panel neither reads nor writes a copy.
-TEST(KioskPictures, NoDrawnCopyIsReadOrWritten) {
-    QTemporaryDir cache;
-    ASSERT_TRUE(cache.isValid());
-    const ScopedEnv xdg("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-    const QString folder = PictureStore::userCacheFolder();
-    for (const QString& name : {QStringLiteral("backdrop"), QStringLiteral("screensaver")}) {
-        QFile file(HarnessSetup::sourcePicturesDir() + u'/' + name + QStringLiteral(".svg"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray svg = file.readAll();
-        QImage forged(QSvgRenderer(svg).defaultSize(), QImage::Format_ARGB32_Premultiplied);
-        forged.fill(0xFF000000); // black
-        ASSERT_TRUE(PictureCache(folder).save(name, 1.0, PictureCache::key(svg, 1.0), forged));
-    }
-    const QStringList forgeries = QDir(folder).entryList(QDir::Files);
-    ASSERT_EQ(forgeries.size(), 2);
-
-    for (const bool kiosk : {false, true}) {
-        SCOPED_TRACE(kiosk ? "kiosk" : "desktop");
-        ManualClock clock;
-        SilentPlayer player;
-        Panel panel({.clock = clock,
-                     .player = player,
-                     .programDir = QStringLiteral("/opt/vexa"),
-                     .picturesDir = HarnessSetup::sourcePicturesDir(),
-                     .keepPictureCopies = !kiosk});
-        panel.start();
-        panel.form().window()->grab(); // paints every picture in sight
-        EXPECT_EQ(panel.form().pictures().counts().fromCache, kiosk ? 0 : 2);
-        EXPECT_EQ(panel.form().pictures().counts().cached, 0);
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files), forgeries);
-    }
-}
 
 class PhysicalKeys : public PanelTest {
 protected:

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
             return 1;
         qputenv("XDG_RUNTIME_DIR", runtime);
     }
-    // Pictures kept drawn between starts go to this run's own cache, never the user's.
+    // Whatever the libraries keep between starts (fontconfig) goes to this run's own cache.
     const QByteArray cache = privateFolder("cache");
     if (cache.isEmpty())
         return 1;
