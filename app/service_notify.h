@@ -35,7 +35,6 @@ public:
     explicit ServiceNotifier(QObject* parent = nullptr);
 
     bool underSystemd() const { return !m_socket.isEmpty(); }
-    int pingEveryMs() const { return m_pings.everyMs; }
 
     // The first frame is painted: READY=1, and the watchdog pings begin.
     void ready();

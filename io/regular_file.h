@@ -26,9 +26,6 @@ public:
     RegularFile& operator=(const RegularFile&) = delete;
 
     FileRead status() const { return m_status; }
-    // Its type when it is not a regular file (st_mode), or the error when it cannot be opened.
-    unsigned mode() const { return m_mode; }
-    int error() const { return m_error; }
     qint64 size() const { return m_size; }
 
     // Up to `count` bytes; fewer only at the end of the file. -1 on an error.

@@ -9,11 +9,6 @@
 
 namespace vexa {
 
-void PictureStore::setFolder(QString folder) {
-    m_folder = std::move(folder);
-    m_cache.clear();
-}
-
 // One line per fault: a whole missing folder is one fault, not one per picture.
 void PictureStore::reportOnce(const QString& path, Fault fault) {
     if (!QFileInfo(m_folder).isDir()) {

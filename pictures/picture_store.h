@@ -20,7 +20,6 @@ class PictureStore {
 public:
     explicit PictureStore(QString folder = {}) : m_folder(std::move(folder)) {}
 
-    void setFolder(QString folder);
     const QString& folder() const { return m_folder; }
 
     // `name` without extension, e.g. "header"; an empty pixmap when it cannot be drawn.

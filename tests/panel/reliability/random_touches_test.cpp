@@ -2,6 +2,7 @@
 // input the panel must still be whole. VEXA_RANDOM_INPUTS and VEXA_RANDOM_SEED choose the run;
 // a broken rule (or a crash) names the seed and the input, and writes the trace so far where
 // `vexa-panel --replay FILE --fast` plays it back (VEXA_RANDOM_TRACE_DIR, else the working folder).
+// VEXA_RANDOM_RECORDING=FILE keeps a whole run's recording there.
 #include "panel/frm_entravo.h"
 #include "panel/replay.h"
 #include "panel_harness.h"
@@ -152,6 +153,12 @@ RunResult run(std::uint64_t seed, std::uint64_t count, TraceKeeper& keeper) {
         return {.whole = false, .seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9};
     }
     dying.keeper = nullptr;
+    // Kept for replaying with other builds of the program (tools/compare-replays.sh).
+    if (const QString out = qEnvironmentVariable("VEXA_RANDOM_RECORDING"); !out.isEmpty()) {
+        QFile file(out);
+        if (!file.open(QIODevice::WriteOnly) || file.write(keeper.file()) < 0)
+            ADD_FAILURE() << "could not write the recording to " << out.toStdString();
+    }
     const double seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
     QStringList seen;
     for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)
