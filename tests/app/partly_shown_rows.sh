@@ -14,6 +14,8 @@ set -u
 panel=${1:?usage: partly_shown_rows.sh PATH-TO-vexa-panel}
 # shellcheck source=tests/app/real_window.sh
 . "$(dirname "$0")/real_window.sh"
+# shellcheck source=tests/app/trace_lines.sh
+. "$(dirname "$0")/trace_lines.sh"
 open_window "$panel"
 
 clicks() { grep -cF -- "\"in\":\"Click\",\"el\":\"$1\"" "$work/trace"; }
@@ -83,21 +85,6 @@ panel_pid=
 grep -q . "$work/trace" || fail "no trace"
 grep '}$' "$work/trace" >"$work/recording" # whole lines only
 
-# Without times, and without the clock's ticks and texts: those follow the wall clock, and a tick
-# that a busy machine ran late stands after an input in the recording but at its own time in a
-# replay.
-comparable() {
-    python3 -c 'import json, sys
-for line in open(sys.argv[1]):
-    try:
-        e = json.loads(line)
-    except ValueError:
-        continue
-    if e.get("set") == "lblSystemTime.Caption" or e.get("el") == "tmrSystemTimer":
-        continue
-    e.pop("t", None)
-    print(json.dumps(e, sort_keys=True, ensure_ascii=False))' "$1"
-}
 comparable "$work/recording" >"$work/want"
 
 QT_QPA_PLATFORM=offscreen timeout 60 "$panel" --replay "$work/recording" --fast >"$work/fast" 2>"$work/fast.log" ||
