@@ -282,29 +282,27 @@ TEST_F(Directory, LetterPaneFollowsTheLanguageItWasOpenedIn) {
     EXPECT_FALSE(f().picAlphaSearchInstructionsEnglish.visible());
     EXPECT_EQ(f().lblStatus.caption(), "En Attente");
 
-    // The language button lies under the open pane, where a touch finds a letter instead; its
-    // Click is raised here directly.
+    // The language button lies under the open pane, where a touch finds a letter instead: the
+    // pane stays in its language while it is open. List All without a letter closes it and
+    // starts no reset.
     EXPECT_NE(underTouch(f().cmdToggleLanguage), f().cmdToggleLanguage.widget());
-    f().cmdToggleLanguage.raise(Event::Click);
-    EXPECT_TRUE(f().blnEnglish);
-    EXPECT_EQ(f().lblStatus.caption(), "Idle");
-    EXPECT_TRUE(f().fraSearchAlphaButtons.visible());
-    EXPECT_FALSE(f().fraInstructions.visible());
-    EXPECT_TRUE(f().picAlphaSearchInstructionsFrench.visible());
-    EXPECT_FALSE(f().picAlphaSearchInstructionsEnglish.visible());
-
-    touch(f().cmdSearchByName);
-    EXPECT_FALSE(f().picAlphaSearchInstructionsFrench.visible());
-    EXPECT_TRUE(f().picAlphaSearchInstructionsEnglish.visible());
-    EXPECT_EQ(f().cmdSearchByName.caption(), "Search by Name");
-
-    // List All without a letter: the pane closes and no reset is started.
     touch(f().cmdListAll);
     EXPECT_FALSE(f().fraSearchAlphaButtons.visible());
     EXPECT_TRUE(f().fraInstructions.visible());
     EXPECT_EQ(shownRows(), wholeList);
     EXPECT_FALSE(f().tmrResetDirectory.counting());
+    EXPECT_EQ(f().lblStatus.caption(), "En Attente");
+
+    // Switched with the pane closed, the pane opens in English.
+    touch(f().cmdToggleLanguage);
+    EXPECT_TRUE(f().blnEnglish);
     EXPECT_EQ(f().lblStatus.caption(), "Idle");
+    EXPECT_EQ(f().cmdSearchByName.caption(), "Search by Name");
+    touch(f().cmdSearchByName);
+    EXPECT_TRUE(f().fraSearchAlphaButtons.visible());
+    EXPECT_FALSE(f().fraInstructions.visible());
+    EXPECT_FALSE(f().picAlphaSearchInstructionsFrench.visible());
+    EXPECT_TRUE(f().picAlphaSearchInstructionsEnglish.visible());
 }
 
 // ---- Scrolling -----------------------------------------------------------------------------
