@@ -10,6 +10,8 @@ work=$(mktemp -d)
 runs=() # the runs still going: a failure ends them before their folder goes
 trap 'for pid in "${runs[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=tests/app/trace_lines.sh
+. "$(dirname "$0")/trace_lines.sh"
 
 # A copy of the installed layout: the program, its sound module and prompts beside it, its
 # pictures folder.
@@ -41,7 +43,7 @@ run() {
 }
 
 # finish NAME PID: waits for that run, fails on anything but a clean exit, and keeps what the
-# panel did, without times and without the clock, which follow the wall clock.
+# panel did, as comparable() gives it.
 finish() {
   local name=$1 pid=$2 status
   wait "$pid"
@@ -58,7 +60,7 @@ finish() {
     fi
     fail "$name: exit status $status"
   fi
-  sed -E -e 's/"t":[0-9]+,//' -e "s#$work/$name/##" "$work/$name.trace" | grep -v -e lblSystemTime -e tmrSystemTimer >"$work/$name.did"
+  comparable "$work/$name.trace" "$work/$name" >"$work/$name.did"
 }
 
 # expect_once NAME PATTERN...: each pattern on exactly one line of standard error, and nothing else.

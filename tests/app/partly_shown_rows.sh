@@ -3,9 +3,10 @@
 # scroll bar's track below the thumb (VScroll1 -2000), then a touch on every row's name and Call
 # button where they show between the header and the search buttons: the middle of a whole row,
 # the first and the last pixel row of a cut one, and one beside each cut edge, where the row
-# does not show. Each touch on a row
-# must reach it, each beside it must not; the rows reached are printed, with where. The trace
-# must then replay line for line with --replay --fast, and with --replay in the window.
+# does not show, followed by one on the status line. Each touch on a row must reach it, each
+# beside it must not, which shows once the status line's touch is in the trace; the rows reached
+# are printed, with where. The trace must then replay line for line with --replay --fast, and
+# with --replay in the window.
 #
 # Usage: partly_shown_rows.sh PATH-TO-vexa-panel
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
@@ -14,6 +15,8 @@ set -u
 panel=${1:?usage: partly_shown_rows.sh PATH-TO-vexa-panel}
 # shellcheck source=tests/app/real_window.sh
 . "$(dirname "$0")/real_window.sh"
+# shellcheck source=tests/app/trace_lines.sh
+. "$(dirname "$0")/trace_lines.sh"
 open_window "$panel"
 
 clicks() { grep -cF -- "\"in\":\"Click\",\"el\":\"$1\"" "$work/trace"; }
@@ -26,6 +29,13 @@ press_at() {
     click_at "$1" "$2"
     within 10 eval '[ "$(clicks "$element")" -gt "$before" ]' || fail "a touch at $1 $2 did not reach $element"
 }
+
+# A touch on the status line, which does nothing but write its input line. The panel handles
+# touches in the order they come, so once this one's line is in the trace, nothing from an earlier
+# touch can still be on its way.
+status_x=$(($(place lblStatus x) + $(place lblStatus width) / 2))
+status_y=$(($(place lblStatus y) + $(place lblStatus height) / 2))
+settle() { press_at "$status_x" "$status_y" lblStatus; }
 
 # The middle of "English", then the scroll bar's track just above its lower arrow.
 press_at $(($(place "cmdStopScreenSaver(0)" x) + $(place "cmdStopScreenSaver(0)" width) / 2)) \
@@ -69,35 +79,21 @@ for row in $(seq 0 11); do
             ((y < 0)) && continue
             before=$(inputs)
             click_at "$x" "$y"
-            sleep 0.5
-            [ "$(inputs)" = "$before" ] || fail "a touch at $x $y, beside $element, gave $(tail -n 3 "$work/trace")"
+            settle
+            [ "$(inputs)" = $((before + 1)) ] || fail "a touch at $x $y, beside $element, gave $(tail -n 3 "$work/trace")"
         done
     done
 done
 
-# The recording ends here; both replays must write it again, line for line.
-sleep 1
+# The recording ends here, with everything the touches did written; both replays must write it
+# again, line for line.
+settle
 kill "$panel_pid" 2>/dev/null
 wait "$panel_pid" 2>/dev/null
 panel_pid=
 grep -q . "$work/trace" || fail "no trace"
 grep '}$' "$work/trace" >"$work/recording" # whole lines only
 
-# Without times, and without the clock's ticks and texts: those follow the wall clock, and a tick
-# that a busy machine ran late stands after an input in the recording but at its own time in a
-# replay.
-comparable() {
-    python3 -c 'import json, sys
-for line in open(sys.argv[1]):
-    try:
-        e = json.loads(line)
-    except ValueError:
-        continue
-    if e.get("set") == "lblSystemTime.Caption" or e.get("el") == "tmrSystemTimer":
-        continue
-    e.pop("t", None)
-    print(json.dumps(e, sort_keys=True, ensure_ascii=False))' "$1"
-}
 comparable "$work/recording" >"$work/want"
 
 QT_QPA_PLATFORM=offscreen timeout 60 "$panel" --replay "$work/recording" --fast >"$work/fast" 2>"$work/fast.log" ||

@@ -44,12 +44,17 @@ within() {
 
 traced() { grep -qF -- "$1" "$work/trace"; }
 
-place() {
-    python3 -c 'import json, sys
+# Read once, in open_window: a python start for every look-up takes seconds on a busy machine.
+declare -A places=()
+place() { echo "${places["$1 $2"]:-}"; }
+_read_places() {
+    local name x y width height
+    while read -r name x y width height; do
+        places["$name x"]=$x places["$name y"]=$y places["$name width"]=$width places["$name height"]=$height
+    done < <(python3 -c 'import json, sys
 for line in open(sys.argv[1]):
     e = json.loads(line)
-    if e["name"] == sys.argv[2]:
-        print(e[sys.argv[3]])' "$work/elements" "$1" "$2"
+    print(e["name"], e["x"], e["y"], e["width"], e["height"])' "$work/elements")
 }
 
 click_at() {
@@ -76,6 +81,7 @@ open_window() {
     # One pixel is 15 twips: the panel at scale 1, no desktop scaling, no sound device.
     export QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1 SDL_AUDIODRIVER=dummy
     QT_QPA_PLATFORM=offscreen "$panel" --list-elements >"$work/elements" 2>/dev/null || fail "--list-elements failed"
+    _read_places
     # Bounded by `timeout`, so that nothing outlives the test even if it is killed.
     QT_QPA_PLATFORM=xcb timeout 90 "$panel" --trace >"$work/trace" 2>"$work/panel.log" &
     panel_pid=$!

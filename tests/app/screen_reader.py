@@ -221,12 +221,6 @@ def check_picture(elements, words, shown=True):
     return acc
 
 
-def heard_nothing_new(since, what):
-    pump(1.0)
-    if len(heard) > since:
-        fail("heard %s after %s, though the status line did not change" % (heard_texts()[since:], what))
-
-
 def showing(acc):
     return acc.getState().contains(pyatspi.STATE_SHOWING)
 
@@ -298,21 +292,21 @@ for name in behind:
     acc = named(elements, name, pyatspi.ROLE_PUSH_BUTTON)
     if showing(acc):
         fail('"%s" is showing behind the welcome screen' % name)
+# "English" pressed after them is the one input the panel writes: it handles presses in the
+# order they come, so once that one's line is there, nothing of theirs can still be on its way.
 mark = len(trace())
 for name in behind:
     press(named(elements, name, pyatspi.ROLE_PUSH_BUTTON))
-pump(0.7)
-if inputs(mark):
-    fail("a press behind the welcome screen reached the panel: %s" % inputs(mark))
-print("behind the welcome screen: %s not showing, their presses did nothing" % ", ".join(behind))
 
 # In: the welcome screen goes, and the directory is there. The status line is set to "Idle",
-# which it read already: nothing is heard, and nothing when Cancel sets it once more.
-mark = len(trace())
+# which it read already: nothing is heard, and nothing when Cancel sets it once more (the call
+# below shows it: what it hears first is "Dialing...").
 press(english)
 if not pump(5, lambda: traced('"in":"Click","el":"cmdStopScreenSaver(0)"')):
     fail('pressing "English" did not reach the panel')
-heard_nothing_new(0, '"English"')
+if [line.get("el") for line in inputs(mark)] != ["cmdStopScreenSaver(0)"]:
+    fail("a press behind the welcome screen reached the panel: %s" % inputs(mark)[:-1])
+print("behind the welcome screen: %s not showing, their presses did nothing" % ", ".join(behind))
 elements = walk()
 cancel = named(elements, "Cancel", pyatspi.ROLE_PUSH_BUTTON)
 if not showing(cancel):
@@ -320,12 +314,11 @@ if not showing(cancel):
 press(cancel)
 if not pump(5, lambda: traced('"in":"Click","el":"cmdCancel"')):
     fail('pressing "Cancel" did not reach the panel')
-heard_nothing_new(0, '"Cancel"')
 check_picture(elements, CODE_EN)
 check_picture(elements, CODE_FR, shown=False)
 for name in ENGLISH_NAMES:
     named(elements, name)
-print('after "English" and "Cancel": nothing heard; the English instructions read out')
+print('after "English" and "Cancel": the English instructions read out')
 
 # The letter pane covers part of the panel: what lies under it is not showing, and a press
 # on it does nothing.
@@ -357,19 +350,19 @@ if not covered:
 for name, acc in covered:
     if showing(acc):
         fail('"%s" is showing under the letter pane' % name)
+# The letter "F" pressed after them is the one input the panel writes.
 mark = len(trace())
 for _, acc in covered:
     press(acc)
-pump(0.7)
-if inputs(mark):
-    fail("a press under the letter pane reached the panel: %s" % inputs(mark))
-print("under the letter pane: %s not showing, their presses did nothing" %
-      ", ".join(name for name, _ in covered))
 
 # A resident's call, heard.
 press(letter_f)
 if not pump(5, lambda: traced('"set":"lblName(1).Caption","v":" 1301 Folland, Vera"')):
     fail('"F" did not bring Folland to row 1')
+if [line.get("el") for line in inputs(mark)] != ["cmdSearchAlpha(5)"]:
+    fail("a press under the letter pane reached the panel: %s" % inputs(mark)[:-1])
+print("under the letter pane: %s not showing, their presses did nothing" %
+      ", ".join(name for name, _ in covered))
 pump(0.3)
 elements = walk()
 call = named(elements, "Call 1301 Folland, Vera", pyatspi.ROLE_PUSH_BUTTON)
@@ -386,8 +379,11 @@ if not pump(8, lambda: "Ringing" in heard_texts()[first_heard:]):
 call_heard = heard_texts()[first_heard:]
 if call_heard.index("Dialing...") > call_heard.index("Ringing"):
     fail('"Ringing" was heard before "Dialing..."')
-if heard_texts()[:first_heard]:
-    fail("heard %s before the call, where the status line only read Idle" % heard_texts()[:first_heard])
+# The panel's events come in the order it sends them: whatever "English", "Cancel" or the letter
+# pane might have said would be heard before "Dialing...".
+if heard_texts()[:first_heard + call_heard.index("Dialing...")]:
+    fail("heard %s before the call, where the status line only read Idle" %
+         heard_texts()[:first_heard + call_heard.index("Dialing...")])
 
 # In French: the status line's new text is heard once, and every name is French.
 first_french = len(heard)

@@ -8,11 +8,10 @@
 #include "pictures/picture_store.h"
 #include "qt_printers.h"
 #include "trace/trace.h"
+#include "trace_lines.h"
 #include "typing.h"
 
 #include <QApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -23,11 +22,7 @@ namespace {
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        trace.setSink([this](const QByteArray& line) {
-            QJsonObject o = QJsonDocument::fromJson(line).object();
-            o.remove(QStringLiteral("t"));
-            lines << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-        });
+        trace.setSink([this](const QByteArray& line) { lines << withoutTime(line); });
         const std::vector<ElementDesign> table{
             {.name = "txtBox", .kind = Kind::TextBox, .rect = {0, 0, 1500, 300}, .tabIndex = 1},
             {.name = "VScroll1",

@@ -1,4 +1,5 @@
 // The call acted out on a ManualClock: what the visitor sees and hears, second by second.
+#include "call_story.h"
 #include "visitor.h"
 
 #include <vector>
@@ -22,20 +23,7 @@ protected:
 
 // A resident's call to 1301 (row 6, " 1301 Folland, Vera"), in English, from the moment the
 // code is accepted: the same whether it was typed on the keypad or came from a Call button.
-const QStringList residentCall{
-    "0 code 1301",
-    "0 status Dialing...",
-    "0 prompt \\en-dial.wav",
-    "4 status Ringing",
-    "4 prompt \\ringtone.wav",
-    "12 prompt \\answer.wav",
-    "12 status Connected",
-    "16 prompt \\en-grant.wav",
-    "16 status Access Granted",
-    "20 code ",
-    "20 status Idle",
-    "26 status Idle",
-};
+const QStringList follandCall = residentCall("1301");
 
 // The fourth key completes the code: its evaluation disarms the key tone, so the key itself
 // stays silent and only the dial prompt is heard.
@@ -45,7 +33,7 @@ TEST_F(CallScript, ResidentCallFromTheKeypad) {
     const std::size_t from = dial(QStringLiteral("1301"));
     ASSERT_EQ(clock.now(), start);
     wait(40);
-    EXPECT_EQ(story(from), residentCall);
+    EXPECT_EQ(story(from), follandCall);
 }
 
 struct Step {
@@ -66,24 +54,8 @@ void PrintTo(const Timeline& row, std::ostream* os) {
 }
 
 const Timeline timelines[] = {
-    {"ResidentFromCallButton", true, {{0, "call(6)"}}, residentCall},
-    {"ResidentInFrench",
-     false,
-     {{0, "call(6)"}},
-     {
-         "0 code 1301",
-         "0 status Composition du numéro...",
-         "0 prompt \\fr-dial.wav",
-         "4 status Sonne",
-         "4 prompt \\ringtone.wav",
-         "12 prompt \\answer.wav",
-         "12 status Connecté",
-         "16 prompt \\fr-grant.wav",
-         "16 status Accès accédé",
-         "20 code ",
-         "20 status En Attente",
-         "26 status En Attente",
-     }},
+    {"ResidentFromCallButton", true, {{0, "call(6)"}}, follandCall},
+    {"ResidentInFrench", false, {{0, "call(6)"}}, residentCall("1301", false)},
     // The door release and the code clear are both due at 20 s; the clear was started first
     // (at 0 s, the door at 12 s), so it runs first and "Access Granted" stays until the reset.
     {"Concierge",
@@ -335,10 +307,7 @@ TEST_P(CancelDuringCall, NothingFollows) {
     act("X");
     waitUntil(60);
 
-    QStringList expected;
-    for (const QString& line : residentCall)
-        if (line.section(u' ', 0, 0).toInt() < at)
-            expected << line;
+    QStringList expected = storyBetween(follandCall, 0, at);
     const QString t = QString::number(at);
     expected << t + " code " << t + " status Idle" << t + " prompt \\en-clear.wav";
     EXPECT_EQ(story(from), expected);

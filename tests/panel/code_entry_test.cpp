@@ -1,5 +1,6 @@
 // Code entry: the keypad, the star key, the concierge button, Cancel and text put into the
 // code box by hand, each ending in the evaluation of what the box shows.
+#include "call_story.h"
 #include "visitor.h"
 
 #include <QLineEdit>
@@ -189,22 +190,8 @@ void PrintTo(const FifthKey& row, std::ostream* os) {
     *os << row.name;
 }
 
-const QStringList callAfterTwoSeconds{
-    "4 status Ringing",
-    "4 prompt \\ringtone.wav",
-    "12 prompt \\answer.wav",
-    "12 status Connected",
-    "16 prompt \\en-grant.wav",
-    "16 status Access Granted",
-    "20 code ",
-    "20 status Idle",
-    "26 status Idle",
-};
-const QStringList frenchCallAfterTwoSeconds{
-    "4 status Sonne",     "4 prompt \\ringtone.wav",  "12 prompt \\answer.wav",
-    "12 status Connecté", "16 prompt \\fr-grant.wav", "16 status Accès accédé",
-    "20 code ",           "20 status En Attente",     "26 status En Attente",
-};
+const QStringList callAfterTwoSeconds = storyBetween(residentCall("1301"), 3, 60);
+const QStringList frenchCallAfterTwoSeconds = storyBetween(residentCall("1301", false), 3, 60);
 
 const FifthKey fifthKeys[] = {
     // The dial's completing key left the tone armed, so the digit's own prompt follows.

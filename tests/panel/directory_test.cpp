@@ -1,5 +1,6 @@
 // The directory as a visitor uses it: the whole list, the letter search and its timed reset,
 // the highlight, the Call buttons and the scroll bar, all touched through the window.
+#include "call_story.h"
 #include "panel_fixture.h"
 #include "scroll_bar_parts.h"
 
@@ -110,9 +111,7 @@ TEST_P(LetterSearch, ShowsItsResidentsAndTheirCallButtonsDialThem) {
         const std::size_t from = mark();
         touch(f().cmdCall(r));
         const QString code = c.rows[r].section(u' ', 1, 1);
-        EXPECT_EQ(story(from),
-                  (QStringList{"0 code " + code, "0 status Dialing...", "0 prompt \\en-dial.wav"}))
-            << "row " << r;
+        EXPECT_EQ(story(from), residentDial(code)) << "row " << r;
     }
     EXPECT_EQ(shownRows(), c.rows);
 }
@@ -156,21 +155,9 @@ TEST_F(Directory, CallFromTheLetterSearchIsTheKeypadCall) {
     EXPECT_EQ(shownRows(), wholeList);
     EXPECT_TRUE(highlighted().empty());
     wait(30);
-    EXPECT_EQ(story(from), (QStringList{
-                               "0 code 1301",
-                               "0 status Dialing...",
-                               "0 prompt \\en-dial.wav",
-                               "4 status Ringing",
-                               "4 prompt \\ringtone.wav",
-                               "10 status Idle",
-                               "12 prompt \\answer.wav",
-                               "12 status Connected",
-                               "16 prompt \\en-grant.wav",
-                               "16 status Access Granted",
-                               "20 code ",
-                               "20 status Idle",
-                               "26 status Idle",
-                           }));
+    const QStringList call = residentCall("1301");
+    EXPECT_EQ(story(from),
+              storyBetween(call, 0, 10) + QStringList{"10 status Idle"} + storyBetween(call, 10, 60));
 }
 
 // Star mode ends before the code reaches the box: a resident's code, never an access code.
@@ -180,7 +167,7 @@ TEST_F(Directory, CallInStarModeDialsTheResident) {
     ASSERT_TRUE(f().blnStarMode);
     const std::size_t from = mark();
     touch(f().cmdCall(2));
-    EXPECT_EQ(story(from), (QStringList{"0 code 1501", "0 status Dialing...", "0 prompt \\en-dial.wav"}));
+    EXPECT_EQ(story(from), residentDial("1501"));
     EXPECT_FALSE(f().blnStarMode);
     EXPECT_EQ(f().varDialedCode, "*");
     EXPECT_TRUE(f().tmrRingerTimer.counting());
@@ -295,29 +282,27 @@ TEST_F(Directory, LetterPaneFollowsTheLanguageItWasOpenedIn) {
     EXPECT_FALSE(f().picAlphaSearchInstructionsEnglish.visible());
     EXPECT_EQ(f().lblStatus.caption(), "En Attente");
 
-    // The language button lies under the open pane, where a touch finds a letter instead; its
-    // Click is raised here directly.
+    // The language button lies under the open pane, where a touch finds a letter instead: the
+    // pane stays in its language while it is open. List All without a letter closes it and
+    // starts no reset.
     EXPECT_NE(underTouch(f().cmdToggleLanguage), f().cmdToggleLanguage.widget());
-    f().cmdToggleLanguage.raise(Event::Click);
-    EXPECT_TRUE(f().blnEnglish);
-    EXPECT_EQ(f().lblStatus.caption(), "Idle");
-    EXPECT_TRUE(f().fraSearchAlphaButtons.visible());
-    EXPECT_FALSE(f().fraInstructions.visible());
-    EXPECT_TRUE(f().picAlphaSearchInstructionsFrench.visible());
-    EXPECT_FALSE(f().picAlphaSearchInstructionsEnglish.visible());
-
-    touch(f().cmdSearchByName);
-    EXPECT_FALSE(f().picAlphaSearchInstructionsFrench.visible());
-    EXPECT_TRUE(f().picAlphaSearchInstructionsEnglish.visible());
-    EXPECT_EQ(f().cmdSearchByName.caption(), "Search by Name");
-
-    // List All without a letter: the pane closes and no reset is started.
     touch(f().cmdListAll);
     EXPECT_FALSE(f().fraSearchAlphaButtons.visible());
     EXPECT_TRUE(f().fraInstructions.visible());
     EXPECT_EQ(shownRows(), wholeList);
     EXPECT_FALSE(f().tmrResetDirectory.counting());
+    EXPECT_EQ(f().lblStatus.caption(), "En Attente");
+
+    // Switched with the pane closed, the pane opens in English.
+    touch(f().cmdToggleLanguage);
+    EXPECT_TRUE(f().blnEnglish);
     EXPECT_EQ(f().lblStatus.caption(), "Idle");
+    EXPECT_EQ(f().cmdSearchByName.caption(), "Search by Name");
+    touch(f().cmdSearchByName);
+    EXPECT_TRUE(f().fraSearchAlphaButtons.visible());
+    EXPECT_FALSE(f().fraInstructions.visible());
+    EXPECT_FALSE(f().picAlphaSearchInstructionsFrench.visible());
+    EXPECT_TRUE(f().picAlphaSearchInstructionsEnglish.visible());
 }
 
 // ---- Scrolling -----------------------------------------------------------------------------

@@ -90,18 +90,25 @@ TEST_F(Language, ButtonSwitchesBackAndForth) {
     EXPECT_EQ(player.played.size(), played);
 }
 
-// With the letter pane open the switch rewrites the code instructions behind it but leaves the
-// pane and its own instructions as they are.
-TEST_F(Language, SwitchLeavesTheLetterPaneOpen) {
+// The open letter pane lies over the language button, so a visitor switches with the pane closed:
+// the pane opened next shows its own instructions in the new language, and the code
+// instructions behind it are the new language's too.
+TEST_F(Language, LetterPaneOpensInTheLanguageSwitchedTo) {
     begin();
     touch(f().cmdSearchByName);
     ASSERT_TRUE(f().fraSearchAlphaButtons.visible());
-    f().cmdToggleLanguage_Click(); // the pane lies over the button, so straight to its handler
+    EXPECT_FALSE(harness().reachable(f().cmdToggleLanguage));
+    touch(f().cmdListAll);
+    ASSERT_FALSE(f().fraSearchAlphaButtons.visible());
+
+    touch(f().cmdToggleLanguage);
+    touch(f().cmdSearchByName);
+    EXPECT_FALSE(f().blnEnglish);
     EXPECT_TRUE(f().fraSearchAlphaButtons.visible());
     EXPECT_FALSE(f().fraInstructions.visible());
     EXPECT_TRUE(f().picInstructionsDefaultFrench.visible());
-    EXPECT_TRUE(f().picAlphaSearchInstructionsEnglish.visible());
-    EXPECT_FALSE(f().picAlphaSearchInstructionsFrench.visible());
+    EXPECT_TRUE(f().picAlphaSearchInstructionsFrench.visible());
+    EXPECT_FALSE(f().picAlphaSearchInstructionsEnglish.visible());
 }
 
 } // namespace

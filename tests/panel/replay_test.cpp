@@ -23,14 +23,7 @@ std::optional<Recording> read(const QByteArray& text, QString& error) {
 
 // The trace without its times and without the clock's texts, which follow the wall clock.
 QStringList comparable(const std::vector<QJsonObject>& lines) {
-    QStringList out;
-    for (QJsonObject line : lines) {
-        if (line.value(QLatin1String("set")).toString() == QLatin1String("lblSystemTime.Caption"))
-            continue;
-        line.remove(QLatin1String("t"));
-        out << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact));
-    }
-    return out;
+    return withoutTimes(lines, 0, ClockCaptions::Left);
 }
 
 QStringList compact(const std::vector<QJsonObject>& lines) {

@@ -55,10 +55,11 @@ TEST_F(AssistiveTechnology, EveryNameFollowsTheLanguageOnTheScreen) {
     expect(false);
 }
 
-// The backdrop, the header band and the thin rule are not in the tree a screen reader walks;
-// the concierge button stands in the window where the header band was. Every other element is
-// there, and the pictures keep their focus and tab stop.
-TEST_F(AssistiveTechnology, DecorativePicturesArePassedOver) {
+// A screen reader meets every picture that reads words and none that reads nothing (the
+// backdrop, the header band, the thin rule); the concierge button stands in the window where the
+// header band was. Every element that is no picture is there, and the pictures passed over keep
+// their focus and tab stop.
+TEST_F(AssistiveTechnology, PicturesWithoutWordsArePassedOver) {
     QSet<const QWidget*> walked;
     const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
         for (int i = 0; i < node->childCount(); ++i) {
@@ -73,18 +74,18 @@ TEST_F(AssistiveTechnology, DecorativePicturesArePassedOver) {
     QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window());
     walk(top);
 
-    const QStringList decorative{"picBackground", "picHeader", "Picture2"};
     for (const auto& e : panel().form().elements()) {
         if (!e->widget())
             continue;
         SCOPED_TRACE(e->name().toStdString());
-        EXPECT_NE(walked.contains(e->widget()), decorative.contains(e->name()));
+        const bool wordlessPicture = e->kind() == Kind::PictureBox && nameOf(*e).isEmpty();
+        EXPECT_NE(walked.contains(e->widget()), wordlessPicture);
+        if (wordlessPicture) {
+            EXPECT_TRUE(e->widget()->focusPolicy() & Qt::TabFocus);
+            EXPECT_FALSE(walked.contains(static_cast<PictureBox&>(*e).client()));
+        }
     }
-    EXPECT_FALSE(walked.contains(static_cast<PictureBox&>(panel().form().element("picHeader")).client()));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(f().cmdHotButton(0).widget())->parent(), top);
-    for (const QString& name : decorative)
-        EXPECT_TRUE(panel().form().element(name).widget()->focusPolicy() & Qt::TabFocus)
-            << name.toStdString();
 }
 
 } // namespace

@@ -45,10 +45,11 @@ protected:
 // The same panel on its own, clicked with the mouse: what a tap must match line for line.
 struct Clicked {
     RecordingPlayer player;
-    std::vector<QString> lines;
+    std::vector<QJsonObject> lines;
     PanelHarness harness{HarnessSetup{
         .player = player,
-        .traceSink = [this](const QByteArray& line) { lines.push_back(QString::fromUtf8(line)); },
+        .traceSink =
+            [this](const QByteArray& line) { lines.push_back(QJsonDocument::fromJson(line).object()); },
     }};
 
     // A mouse click at the element's middle.
@@ -57,15 +58,7 @@ struct Clicked {
                           harness.centreOf(harness.form().element(name)));
     }
 
-    QStringList linesSince(std::size_t from) const {
-        QStringList out;
-        for (std::size_t i = from; i < lines.size(); ++i) {
-            QJsonObject line = QJsonDocument::fromJson(lines[i].toUtf8()).object();
-            line.remove(QLatin1String("t"));
-            out << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact));
-        }
-        return out;
-    }
+    QStringList linesSince(std::size_t from) const { return withoutTimes(lines, from); }
 };
 
 struct TapCase {

@@ -63,13 +63,7 @@ QStringList PanelTest::story(std::size_t from) const {
 }
 
 QStringList PanelTest::traceSince(std::size_t from) const {
-    QStringList out;
-    for (std::size_t i = from; i < lines.size(); ++i) {
-        QJsonObject line = lines[i];
-        line.remove(QLatin1String("t"));
-        out << QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact));
-    }
-    return out;
+    return withoutTimes(lines, from);
 }
 
 } // namespace vexa::testing

@@ -3,6 +3,7 @@
 #include "panel_harness.h"
 #include "qt_printers.h"
 #include "sound/prompt_player.h"
+#include "trace_lines.h"
 #include "typing.h"
 
 #include <QJsonObject>
