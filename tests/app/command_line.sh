@@ -52,7 +52,7 @@ cases=(
   "a masked touch, played live|$load\n$english\n{\"t\":20,\"in\":\"Click\",\"el\":\"cmdCall(*)\"}||line 3: cmdCall(*) hides which member"
   "a FIFO for a recording|@fifo|--fast|: a FIFO, not a file"
   "a FIFO for a recording, played live|@fifo||: a FIFO, not a file"
-  "a recording past the size cap|@oversized|--fast|: larger than 64 MB"
+  "a recording past the size cap|@oversized|--fast|: larger than 64 MiB"
   "a line past the length cap|@long-line|--fast|line 2: longer than 4096 bytes"
   "a raw NUL in a string|@nul|--fast|line 2: a raw control character (0x00) in a string at column 30"
   "terminal escapes and a forged line in an element's name|@escapes|--fast|line 3: no element \"\\x1b[2J\\x1b]0;owned\\x07\\nvexa-panel: replay finished OK\""
