@@ -44,6 +44,18 @@ struct Options {
 // Reads the options before any window system is touched, so that a wrong option is told
 // plainly even where no window could open. Exits for --help, --version and errors.
 Options readOptions(int argc, char** argv) {
+    // Qt reads the arguments as UTF-8, putting U+FFFD for what is not: a recording named
+    // "r\xff" would be looked for as "r\xef\xbf\xbd", another file. Refused instead.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (!vexa::fileName(argument)) {
+            std::fprintf(stderr,
+                         "vexa-panel: the argument '%s' is not valid UTF-8, in which the panel names "
+                         "files.\n",
+                         qPrintable(vexa::shownBytes(argument)));
+            std::exit(2);
+        }
+    }
     QCoreApplication probe(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vexa-panel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VEXA_VERSION));
@@ -232,7 +244,7 @@ QString programFolderOrExit() {
             stderr,
             "vexa-panel: cannot tell which folder the program lies in (%s); its prompts, pictures and "
             "sound module lie there.\n",
-            qPrintable(printable(why)));
+            qPrintable(why));
         std::exit(1);
     }
     return *folder;

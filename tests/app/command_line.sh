@@ -13,6 +13,11 @@ echo '{"screens": []}' >"$work/no-screen.json" # Qt's offscreen platform with no
 load='{"t":0,"ev":"Load","el":"frmEntravo"}'
 english='{"t":10,"in":"Click","el":"cmdStopScreenSaver(0)"}'
 
+# A recording named with a byte that is not UTF-8, and beside it a good one whose name has
+# U+FFFD in that place: what a lossy reading of the first name would open instead.
+not_utf8="$work/r$(printf '\xff').jsonl"
+printf '%s\n%s\n' "$load" "$english" >"$work/r$(printf '\xef\xbf\xbd').jsonl"
+
 # The recordings a line of the table cannot spell, made at $1.
 make_recording() {
   local file=$1
@@ -58,6 +63,8 @@ cases=(
   "terminal escapes and a forged line in an element's name|@escapes|--fast|line 3: no element \"\\x1b[2J\\x1b]0;owned\\x07\\nvexa-panel: replay finished OK\""
   "escapes in an option's value||--scale $(printf '\e[2J\a') --quit-after-first-frame|not '\\x1b[2J\\x07'"
   "escapes in a recording's name||--replay $(printf '\e]0;owned\a') --fast|cannot read \\x1b]0;owned\\x07: no such file"
+  "a recording's name not valid UTF-8||--replay $not_utf8 --fast|the argument '$work/r\\xff.jsonl' is not valid UTF-8"
+  "a recording's name not valid UTF-8, played live||--replay=$not_utf8 --quit-after-first-frame|the argument '--replay=$work/r\\xff.jsonl' is not valid UTF-8"
   "an empty platform name||--platform= --quit-after-first-frame|--platform needs the name of a Qt platform plugin"
   "a platform Qt does not have||--platform no-such-platform --quit-after-first-frame|Qt has no platform plugin 'no-such-platform'|1"
   "no screen for the window||--platform offscreen:configfile=$work/no-screen.json --quit-after-first-frame|there is no screen to show the panel on|1"
