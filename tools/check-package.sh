@@ -177,49 +177,16 @@ grep -q "panel exit 0" "$log" || fail "'$exec_start' did not start the panel:"$'
 echo "cage: full-screen first frame painted"
 
 echo "== the service manager's view: ready, then the watchdog fed"
-# A stand-in for systemd's notification socket, in a folder that the sandbox sees and only its
-# user (and root) may enter. It reads each message's sender as systemd does, and once the sender
-# has said READY=1 and pinged the watchdog twice, it stops it; that sender must be the panel,
-# cage's child.
-notify=$(mktemp -d -p /run vexa-panel-notify.XXXXXX)
-chown nobody:nogroup "$notify"
-chmod 700 "$notify"
+# A stand-in for systemd's notification socket (tools/notify_listener.py), in a folder that the
+# sandbox sees, that only root writes and only nobody's group may enter. It reads each message's
+# sender as systemd does, and once the sender has said READY=1 and pinged the watchdog twice, it
+# stops it; that sender must be the panel, cage's child. First, the listener is raced by nobody
+# swapping a link in its socket's place: root must follow no name nobody can change.
+bash tools/notify-listener-race.sh
 log="$work/notify.log"
-listener=$(/usr/bin/python3 - "$notify/socket" "$log" <<'LISTENER'
-import os, pwd, signal, socket, struct, sys
-
-path, log = sys.argv[1], sys.argv[2]
-server = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
-server.bind(path)
-nobody = pwd.getpwnam("nobody")
-os.chown(path, nobody.pw_uid, nobody.pw_gid)
-os.chmod(path, 0o600)
-server.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
-server.settimeout(60)
-child = os.fork()
-if child:
-    print(child)  # bound: the check goes on while the child listens
-    sys.exit(0)
-os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
-with open(log, "w") as out:
-    ready, pings = False, 0
-    try:
-        while not (ready and pings >= 2):
-            message, ancillary, _, _ = server.recvmsg(4096, socket.CMSG_SPACE(12))
-            pid = next(struct.unpack("iII", data)[0] for level, kind, data in ancillary
-                       if level == socket.SOL_SOCKET and kind == socket.SCM_CREDENTIALS)
-            for line in message.decode().split("\n"):
-                print(f"{pid} {line}", file=out, flush=True)
-                ready = ready or line == "READY=1"
-                pings += ready and line == "WATCHDOG=1"
-        with open(f"/proc/{pid}/comm") as comm:
-            sender = comm.read().strip()
-        print(f"stopping {sender}", file=out, flush=True)
-        os.kill(pid, signal.SIGTERM)
-    except socket.timeout:
-        print("nothing more within 60 s", file=out)
-LISTENER
-)
+listening=$(/usr/bin/python3 tools/notify_listener.py /run nobody "$log") ||
+  fail "the notify listener did not start"
+read -r notify listener <<<"$listening"
 cage_log="$work/cage-notify.log"
 # shellcheck disable=SC2086 # as above
 sandboxed $environment WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=1 WLR_RENDERER=pixman \
