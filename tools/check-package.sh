@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the two packages, vexa-panel and vexa-panel-kiosk, and checks them as a lobby would get
-# them, as root: their contents and modes, also when built under umask 000; lintian; the
-# hardening of the program; the manual page against --help; the kiosk unit (systemd-analyze
+# them, as root: their contents and modes, and the build folders', also when built under umask
+# 000; lintian; the hardening of the program; the manual page against --help; the kiosk unit (systemd-analyze
 # verify, and its exposure score); and the installed panel started under the unit's limits,
 # offscreen and as the unit starts it under the cage kiosk compositor, where it must say it is
 # ready and feed the watchdog. Only the program is installed here: the kiosk package would make
@@ -42,6 +42,14 @@ check_modes() {
     bad=$(find "$deb" -perm /022)
     [ -z "$bad" ] || fail "$deb is writable by others than its owner"
   done
+}
+
+# The folders of a build tree that a user other than its owner could write in, one a line: none
+# when its top folder lets no one else in (what lies inside is then out of reach, whatever its
+# modes), else every folder in it writable by its group or by others.
+exposed_folders() {
+  [ -n "$(find "$1" -maxdepth 0 -perm /011)" ] || return 0
+  find "$1" -type d -perm /022
 }
 
 # Debian's hardening, read off the program: a position-independent executable, full RELRO,
@@ -126,7 +134,19 @@ writable=$(find "$build/vexa-panel" "$build/vexa-panel-sound.so" -perm /022)
 dpkg-deb -x "${debs000[0]}" "$work/umask000/root"
 check_hardening "$work/umask000/root/usr/lib/vexa-panel/vexa-panel"
 package 022 # the build folder's program and documents as they were
-echo "umask 000: no entry, package, program or module writable by others; the program hardened"
+# The build trees themselves: the presets' folder (build/) or the tree, once the packages were
+# built there under umask 000, and a tree configured afresh under it.
+case $build in
+build/*) top=build ;;
+*) top=$build ;;
+esac
+(umask 000 && cmake --preset release -B "$work/umask000/tree") >"$work/configure-000.log" 2>&1 ||
+  fail "configuring under umask 000:"$'\n'"$(cat "$work/configure-000.log")"
+for tree in "$top" "$work/umask000/tree"; do
+  exposed=$(exposed_folders "$tree")
+  [ -z "$exposed" ] || fail "built under umask 000, folders others can write in:"$'\n'"$exposed"
+done
+echo "umask 000: no entry, package, program, module or build folder writable by others; the program hardened"
 
 echo "== install"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "./$deb" >"$work/install.log" 2>&1 ||
