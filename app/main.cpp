@@ -1,4 +1,5 @@
 // vexa-panel: the building entrance panel. Options, the application, the window; nothing else.
+#include "app/escaped_stderr.h"
 #include "app/kiosk_host.h"
 #include "app/program_folder.h"
 #include "app/service_notify.h"
@@ -302,7 +303,8 @@ int run(vexa::Panel& panel, const Options& options, std::optional<vexa::Recordin
 } // namespace
 
 int main(int argc, char** argv) {
-    vexa::processMillis(); // the trace's time counts from here
+    vexa::processMillis();       // the trace's time counts from here
+    vexa::escapeStandardError(); // before any library can write there
     // What the libraries warn of goes to standard error as the program's own lines.
     vexa::setWarningOutput({.prefix = QStringLiteral("vexa-panel: ")});
     const Options options = readOptions(argc, argv);

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Bad command lines and bad recordings, given to the real program: each is refused with one
 # line on standard error, naming what is wrong, and exit status 2 (1 for a platform Qt does not
-# have or no screen); none hangs or aborts, and nothing of what it quotes acts on the terminal.
+# have or no screen); none hangs or aborts, and nothing of what it quotes acts on the terminal,
+# nor what a library below it quotes.
 # Usage: command_line.sh PATH/TO/vexa-panel
 set -u
 program=$1
@@ -72,6 +73,22 @@ cases=(
 )
 
 failures=0
+# judge NAME STATUS WANTED-STATUS TEXT [LINES]: the run ended with WANTED-STATUS, and its standard
+# error ($work/stderr) holds TEXT, in LINES lines when given, and no control character.
+judge() {
+  local name=$1 status=$2 expected=$3 want=$4 lines_wanted=${5:-} lines
+  lines=$(wc -l <"$work/stderr")
+  if [ "$status" -ne "$expected" ] || { [ -n "$lines_wanted" ] && [ "$lines" -ne "$lines_wanted" ]; } ||
+    ! grep -qF -- "$want" "$work/stderr" || LC_ALL=C grep -q '[[:cntrl:]]' "$work/stderr"; then
+    echo "FAIL: $name: exit status $status (want $expected), $lines line(s) on stderr (want" \
+      "${lines_wanted:-any number}, no control characters), wanted: $want"
+    sed 's/^/    stderr: /' "$work/stderr" | cat -v
+    failures=$((failures + 1))
+  else
+    echo "ok: $name: $(grep -F -- "$want" "$work/stderr")"
+  fi
+}
+
 for entry in "${cases[@]}"; do
   IFS='|' read -r name recording options want expected <<<"$entry"
   expected=${expected:-2}
@@ -83,16 +100,14 @@ for entry in "${cases[@]}"; do
     args+=(--replay "$work/recording.jsonl")
   fi
   timeout 60 "$program" "${args[@]}" >/dev/null 2>"$work/stderr"
-  status=$?
-  lines=$(wc -l <"$work/stderr")
-  if [ "$status" -ne "$expected" ] || [ "$lines" -ne 1 ] || ! grep -qF -- "$want" "$work/stderr" ||
-    LC_ALL=C grep -q '[[:cntrl:]]' "$work/stderr"; then
-    echo "FAIL: $name: exit status $status (want $expected), $lines line(s) on stderr (want 1, no control" \
-      "characters), wanted: $want"
-    sed 's/^/    stderr: /' "$work/stderr" | cat -v
-    failures=$((failures + 1))
-  else
-    echo "ok: $name: $(cat "$work/stderr")"
-  fi
+  judge "$name" $? "$expected" "$want" 1
 done
+# A library's lines quote outside text too: fontconfig names a FONTCONFIG_FILE it finds fault
+# with, and the name may hold escape sequences. They reach standard error with each control
+# character shown by its code, as the panel's own lines do.
+fonts="$work/$(printf '\e]0;owned\a\e[2J').conf"
+printf '<?xml version="1.0"?>\n<fontconfig><bogus/></fontconfig>\n' >"$fonts"
+FONTCONFIG_FILE=$fonts timeout 60 "$program" --quit-after-first-frame >/dev/null 2>"$work/stderr"
+judge "fontconfig quoting a FONTCONFIG_FILE named with escapes" $? 0 \
+  "Fontconfig warning: \"$work/\\x1b]0;owned\\x07\\x1b[2J.conf\", line 2: unknown element \"bogus\""
 [ "$failures" -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }
