@@ -128,10 +128,15 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& me
     }
     if (uncategorisedChatter(context, message))
         return;
-    // Qt's own lines name their category; the panel's speak for themselves.
-    QString text = printable(message);
-    if (!ownCategory(context.category) && context.category && qstrcmp(context.category, "default") != 0)
-        text = QLatin1String(context.category) + QStringLiteral(": ") + text;
+    // The panel's own lines quote outside text made printable where they are written (a file
+    // name that is no UTF-8 shows its bytes); Qt's are made printable here, and name their
+    // category.
+    QString text = message;
+    if (!ownCategory(context.category)) {
+        text = printable(message);
+        if (context.category && qstrcmp(context.category, "default") != 0)
+            text = QLatin1String(context.category) + QStringLiteral(": ") + text;
+    }
     if (toJournal && sendToJournal(type, context.category, text))
         return;
     writeLine(QStringLiteral("vexa-panel: ") + text);

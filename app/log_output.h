@@ -10,9 +10,10 @@ namespace vexa {
 //   journal as an entry of its own, with its priority (`journalctl -p warning -u vexa-panel`
 //   finds the faults), its category and the fields it was said with;
 // - elsewhere, to standard error, one line each, beginning "vexa-panel: ".
-// Either way, whatever a message quotes from outside is made printable: no escape sequence or
-// line break reaches a terminal or the journal as more than text. Qt's own chatter that the
-// panel says better in its own words is silenced by filter rules.
+// Either way nothing a message quotes from outside reaches a terminal or the journal as more than
+// text: the panel's own messages (the "vexa." categories) make what they quote printable where
+// they are written, the handler makes Qt's and every field's value printable. Qt's own chatter
+// that the panel says better in its own words is silenced by filter rules.
 void installLogOutput();
 
 // While set, a fatal message means the window system could not start (Qt gives up inside the

@@ -1,4 +1,5 @@
 // vexa-panel: the building entrance panel. Options, the application, the window; nothing else.
+#include "app/escaped_stderr.h"
 #include "app/kiosk_host.h"
 #include "app/log_output.h"
 #include "app/program_folder.h"
@@ -42,6 +43,18 @@ struct Options {
 // Reads the options before any window system is touched, so that a wrong option is told
 // plainly even where no window could open. Exits for --help, --version and errors.
 Options readOptions(int argc, char** argv) {
+    // Qt reads the arguments as UTF-8, putting U+FFFD for what is not: a recording named
+    // "r\xff" would be looked for as "r\xef\xbf\xbd", another file. Refused instead.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (!vexa::fileName(argument)) {
+            std::fprintf(stderr,
+                         "vexa-panel: the argument '%s' is not valid UTF-8, in which the panel names "
+                         "files.\n",
+                         qPrintable(vexa::shownBytes(argument)));
+            std::exit(2);
+        }
+    }
     QCoreApplication probe(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vexa-panel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VEXA_VERSION));
@@ -171,7 +184,7 @@ private:
 
 // What is wrong quotes the recording: its element names, its inputs.
 int replayFailed(const QString& file, const QString& error) {
-    qCCritical(vexa::lcApp).noquote() << file + QStringLiteral(": ") + error;
+    qCCritical(vexa::lcApp).noquote() << printable(file) + QStringLiteral(": ") + printable(error);
     return 2;
 }
 
@@ -179,7 +192,7 @@ vexa::Recording readRecordingOrExit(const QString& path) {
     QByteArray bytes;
     QString why;
     if (vexa::readRegularFile(path, vexa::Recording::largestFile, bytes, &why) != vexa::FileRead::Ok) {
-        qCCritical(vexa::lcApp).noquote() << QStringLiteral("cannot read %1: %2").arg(path, why);
+        qCCritical(vexa::lcApp).noquote() << QStringLiteral("cannot read %1: %2").arg(printable(path), why);
         std::exit(2);
     }
     QString error;
@@ -317,7 +330,8 @@ int showPanel(const Options& options, std::optional<vexa::Recording> recording, 
 } // namespace
 
 int main(int argc, char** argv) {
-    vexa::processMillis(); // the trace's time counts from here
+    vexa::processMillis();       // the trace's time counts from here
+    vexa::escapeStandardError(); // before any library can write there
     vexa::installLogOutput();
     const Options options = readOptions(argc, argv);
     if (!displayExpected(options.platform)) {

@@ -1,5 +1,7 @@
 #include "app/program_folder.h"
 
+#include "io/printable.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -10,13 +12,50 @@
 
 namespace vexa {
 
+namespace {
+
+// How many bytes the UTF-8 character at the start of `bytes` takes, or 0 if none starts there.
+qsizetype characterLength(QByteArrayView bytes) {
+    for (qsizetype n = 1; n <= 4 && n <= bytes.size(); ++n)
+        if (fileName(bytes.first(n).toByteArray()))
+            return n;
+    return 0;
+}
+
+} // namespace
+
+std::optional<QString> fileName(const QByteArray& bytes) {
+    QString name = QFile::decodeName(bytes);
+    if (QFile::encodeName(name) != bytes)
+        return std::nullopt;
+    return name;
+}
+
+QString shownBytes(const QByteArray& bytes) {
+    if (const std::optional<QString> text = fileName(bytes))
+        return printable(*text);
+    QString shown;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype n = characterLength(QByteArrayView(bytes).sliced(at));
+        if (n == 0) {
+            shown += QStringLiteral("\\x%1").arg(uint(uchar(bytes[at])), 2, 16, QLatin1Char('0'));
+            ++at;
+        } else {
+            shown += printable(QFile::decodeName(bytes.sliced(at, n)));
+            at += n;
+        }
+    }
+    return shown;
+}
+
 std::optional<QString> programFolder(QString& why) {
     constexpr const char* self = "/proc/self/exe";
     char target[PATH_MAX];
     const ssize_t length = ::readlink(self, target, sizeof target);
     if (length < 0 || length == ssize_t(sizeof target)) {
         why = QStringLiteral("%1: %2").arg(
-            QLatin1String(self), QString::fromLocal8Bit(std::strerror(length < 0 ? errno : ENAMETOOLONG)));
+            QLatin1String(self),
+            printable(QString::fromLocal8Bit(std::strerror(length < 0 ? errno : ENAMETOOLONG))));
         return std::nullopt;
     }
     const QByteArray path(target, length);
@@ -26,11 +65,18 @@ std::optional<QString> programFolder(QString& why) {
     struct stat named {};
     if (::stat(self, &running) != 0 || ::stat(path.constData(), &named) != 0 ||
         running.st_dev != named.st_dev || running.st_ino != named.st_ino) {
-        why = QStringLiteral("its file %1 was replaced or removed since it started")
-                  .arg(QFile::decodeName(path));
+        why = QStringLiteral("its file %1 was replaced or removed since it started").arg(shownBytes(path));
         return std::nullopt;
     }
-    return QFileInfo(QFile::decodeName(path)).absolutePath();
+    // Its prompts, pictures and module are then opened by name: a name read lossily would open
+    // them in another folder, the one named with U+FFFD, beside it.
+    const std::optional<QString> name = fileName(path);
+    if (!name) {
+        why = QStringLiteral("its file's name %1 is not valid UTF-8, in which the panel names files")
+                  .arg(shownBytes(path));
+        return std::nullopt;
+    }
+    return QFileInfo(*name).absolutePath();
 }
 
 } // namespace vexa

@@ -1,8 +1,10 @@
 #include "app/service_notify.h"
 
 #include "io/log.h"
+#include "io/printable.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstddef>
@@ -23,25 +25,26 @@ constexpr std::uint64_t shortestUsec = 100'000;
 // Beyond a day the interval no longer fits a timer; pings twice a day satisfy any longer one.
 constexpr std::uint64_t longestUsec = 86'400'000'000;
 
-// An environment variable's value as a message quotes it: cut after `shown` bytes (the message's
-// handler escapes what it quotes).
+// An environment variable's value as a message shows it: escaped, and cut after `shown` bytes.
 QString quoted(const QByteArray& value, qsizetype shown = 40) {
-    return u'\'' + QString::fromLocal8Bit(value.left(shown)) +
+    return u'\'' + printable(QString::fromLocal8Bit(value.left(shown))) +
            (value.size() > shown ? QStringLiteral("...'") : QStringLiteral("'"));
 }
 
 // Sends `state` to systemd as sd_notify() does (one datagram to NOTIFY_SOCKET: a path, or "@name"
 // in the abstract namespace) but never waits: sd_notify() blocks while the socket's queue is
 // full, which would stop the window's thread whenever systemd (or whoever listens) does not
-// read. Here a full queue drops this message, and the next ping makes up for it. 0, or the
-// error.
+// read. Here a full queue drops this message: the next ping makes up for a lost ping, and the
+// notifier sends a lost READY=1 again. 0, or the error.
 int notify(const QByteArray& address, const char* state) {
     sockaddr_un where{};
     where.sun_family = AF_UNIX;
     const bool abstract = address.startsWith('@');
     if (!abstract && !address.startsWith('/'))
         return EAFNOSUPPORT;
-    if (address.size() >= qsizetype(sizeof where.sun_path))
+    // A path needs its terminating zero inside sun_path; an abstract name's '@' stands for the
+    // leading zero, so its name may fill the rest (107 bytes).
+    if (address.size() + (abstract ? 0 : 1) > qsizetype(sizeof where.sun_path))
         return ENAMETOOLONG;
     std::memcpy(where.sun_path, address.constData(), size_t(address.size()));
     if (abstract)
@@ -104,9 +107,10 @@ ServiceNotifier::ServiceNotifier(QObject* parent) : QObject(parent) {
 }
 
 void ServiceNotifier::ready() {
-    if (!underSystemd() || m_timer)
+    if (!underSystemd() || m_readyAsked)
         return;
-    send("READY=1");
+    m_readyAsked = true;
+    sendReady();
     if (m_pings.everyMs <= 0)
         return;
     m_timer = new QTimer(this);
@@ -118,15 +122,27 @@ void ServiceNotifier::ready() {
     m_timer->start();
 }
 
-void ServiceNotifier::send(const char* state) {
+void ServiceNotifier::sendReady() {
+    if (send("READY=1"))
+        return;
+    // Until systemd hears READY=1 the unit stays "activating", and its start times out: unlike a
+    // ping, nothing later stands in for it, so it goes again until it is taken. Soon at first (a
+    // queue that was full a moment drains fast), then more and more seldom, for a socket that
+    // is gone for good should not wake the panel ten times a second for ever.
+    QTimer::singleShot(m_readyRetryMs, this, [this] { sendReady(); });
+    m_readyRetryMs = std::min(2 * m_readyRetryMs, longestReadyRetryMs);
+}
+
+bool ServiceNotifier::send(const char* state) {
     const int error = notify(m_socket, state);
     if (error == 0)
-        return;
+        return true;
     // Said once: the panel goes on answering touches; a watchdog that hears nothing restarts it.
     warnOnce(lcApp, QStringLiteral("notify systemd"),
              QStringLiteral("cannot notify systemd through NOTIFY_SOCKET=%1: %2")
                  .arg(quoted(m_socket, sizeof(sockaddr_un::sun_path)),
                       QString::fromLocal8Bit(std::strerror(error))));
+    return false;
 }
 
 } // namespace vexa

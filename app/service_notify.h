@@ -36,14 +36,20 @@ public:
 
     bool underSystemd() const { return !m_socket.isEmpty(); }
 
-    // The first frame is painted: READY=1, and the watchdog pings begin.
+    // The first frame is painted: READY=1, and the watchdog pings begin. A READY=1 the socket
+    // does not take (its queue full) is sent again, 100 ms later, then at doubling intervals up
+    // to 5 s, until it is taken.
     void ready();
 
 private:
-    void send(const char* state);
+    void sendReady();
+    bool send(const char* state); // whether it was sent
 
     QByteArray m_socket; // NOTIFY_SOCKET as the process started with it
     WatchdogPings m_pings;
+    bool m_readyAsked = false;
+    int m_readyRetryMs = 100;
+    static constexpr int longestReadyRetryMs = 5000;
     QTimer* m_timer = nullptr;
 };
 

@@ -4,7 +4,9 @@
 // missing, no sound card, a watchdog that cannot be told): through Qt's logging, one category
 // a library, so that the program's one message handler decides where each line goes (standard
 // error, or systemd's journal with its priority) and how it begins.
-//   qCWarning(lcSound).noquote() << "no audio device ...";
+//   qCWarning(lcSound).noquote() << "cannot play " + printable(path);
+// What a message quotes from outside (a file's name, a library's error) goes through printable()
+// where the message is written.
 
 #include <QLoggingCategory>
 #include <QString>

@@ -23,6 +23,17 @@ QString notAPlainFile(unsigned mode) {
     return QStringLiteral("not a regular file");
 }
 
+// A cap as people read it: in the binary units it is counted in (64 MiB is 64 * 1024 * 1024
+// bytes, not the 64 MB of 64 million), or in bytes when it is not a whole number of them.
+QString capText(qint64 cap) {
+    constexpr qint64 kib = 1024;
+    if (cap >= kib * kib && cap % (kib * kib) == 0)
+        return QStringLiteral("%1 MiB").arg(cap / (kib * kib));
+    if (cap >= kib && cap % kib == 0)
+        return QStringLiteral("%1 KiB").arg(cap / kib);
+    return QStringLiteral("%1 bytes").arg(cap);
+}
+
 } // namespace
 
 RegularFile::RegularFile(const QString& path) {
@@ -97,7 +108,7 @@ FileRead readRegularFile(const QString& path, qint64 cap, QByteArray& bytes, QSt
     RegularFile file(path);
     const auto failed = [&](FileRead status) {
         if (why)
-            *why = status == FileRead::TooLarge ? QStringLiteral("larger than %1 MB").arg(cap / (1024 * 1024))
+            *why = status == FileRead::TooLarge ? QStringLiteral("larger than %1").arg(capText(cap))
                                                 : file.refusal();
         return status;
     };

@@ -48,7 +48,7 @@ private:
 // waiting on it: a FIFO opens without blocking and is refused by its type, a device such as
 // /dev/zero is refused before its first byte, and a file that grows past the cap while it is
 // read is refused after cap + 1 bytes. When it fails and `why` is given, `why` says it in a
-// few words ("a FIFO, not a file", "larger than 32 MB", "Permission denied").
+// few words ("a FIFO, not a file", "larger than 32 MiB", "Permission denied").
 FileRead readRegularFile(const QString& path, qint64 cap, QByteArray& bytes, QString* why = nullptr);
 
 } // namespace vexa

@@ -1,6 +1,7 @@
 #include "pictures/picture_store.h"
 
 #include "io/log.h"
+#include "io/printable.h"
 #include "io/regular_file.h"
 
 #include <QFileInfo>
@@ -14,7 +15,7 @@ void PictureStore::reportOnce(const QString& path, Fault fault) {
     if (!QFileInfo(m_folder).isDir()) {
         warnOnce(lcPictures, QStringLiteral("pictures folder ") + m_folder,
                  QStringLiteral("the pictures folder %1 is missing; pictures show their background colours.")
-                     .arg(m_folder));
+                     .arg(printable(m_folder)));
         return;
     }
     const char* what = "is missing or unreadable";
@@ -24,7 +25,7 @@ void PictureStore::reportOnce(const QString& path, Fault fault) {
         what = "is larger than 4 MiB";
     warnOnce(lcPictures, QStringLiteral("picture ") + path,
              QStringLiteral("picture %1 %2; its place shows its background colour.")
-                 .arg(path, QLatin1String(what)));
+                 .arg(printable(path), QLatin1String(what)));
 }
 
 QImage PictureStore::fromSvg(const QByteArray& svg, double scale) {

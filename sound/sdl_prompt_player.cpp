@@ -1,6 +1,7 @@
 #include "sound/sdl_prompt_player.h"
 
 #include "io/log.h"
+#include "io/printable.h"
 #include "io/regular_file.h"
 #include "sound/alert_chime.h"
 #include "sound/wav_decode.h"
@@ -96,7 +97,7 @@ void SdlPromptPlayer::open() {
             qCWarning(lcSound).noquote()
                 << QStringLiteral("no audio device (%1); the panel goes on silently, and looks again when it "
                                   "has something to say.")
-                       .arg(QString::fromUtf8(SDL_GetError()));
+                       .arg(printable(QString::fromUtf8(SDL_GetError())));
         m_state = State::Silent;
     };
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -268,7 +269,7 @@ void SdlPromptPlayer::work() {
             if (!openDevice())
                 qCWarning(lcSound).noquote()
                     << QStringLiteral("the audio device cannot be opened again (%1).")
-                           .arg(QString::fromUtf8(SDL_GetError()));
+                           .arg(printable(QString::fromUtf8(SDL_GetError())));
         }
         if (request.generation == m_generation && m_device != 0) {
             std::string why;
@@ -285,7 +286,7 @@ void SdlPromptPlayer::work() {
             if (install(fallback ? m_chime : std::move(samples), request.generation) && fallback)
                 warnOnce(lcSound, QStringLiteral("prompt ") + request.path,
                          QStringLiteral("cannot play %1 (%2); playing the alert chime instead.")
-                             .arg(request.path, QString::fromStdString(why)));
+                             .arg(printable(request.path), printable(QString::fromStdString(why))));
         }
 
         lock.lock();

@@ -1,6 +1,7 @@
 #include "sound/sound_module.h"
 
 #include "io/log.h"
+#include "io/printable.h"
 #include "io/regular_file.h"
 
 #include <QFile>
@@ -31,11 +32,11 @@ void SoundModulePlayer::open() {
         return;
     m_opened = true;
     // Its messages quote the module's name, and the loader's the names of what it needs.
-    const auto goSilent =
-        [](const QString& why) {
-            qCWarning(lcSound).noquote()
-                << QStringLiteral("cannot load the sound module (%1); the panel goes on silently.").arg(why);
-        };
+    const auto goSilent = [](const QString& why) {
+        qCWarning(lcSound).noquote() << QStringLiteral(
+                                            "cannot load the sound module (%1); the panel goes on silently.")
+                                            .arg(printable(why));
+    };
     // The loader opens what it is given and waits on it: a FIFO in the module's place would
     // hold the window's thread for good, a device would be read without end.
     if (const RegularFile file(m_modulePath); file.status() != FileRead::Ok) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the two packages, vexa-panel and vexa-panel-kiosk, and checks them as a lobby would get
-# them, as root: their contents and modes, also when built under umask 000; lintian; the
-# hardening of the program; the manual page against --help; the kiosk unit (systemd-analyze
+# them, as root: their contents and modes, and the build folders', also when built under umask
+# 000; lintian; the hardening of the program; the manual page against --help; the kiosk unit (systemd-analyze
 # verify, and its exposure score); and the installed panel started under the unit's limits,
 # offscreen and as the unit starts it under the cage kiosk compositor, where it must say it is
 # ready and feed the watchdog. Only the program is installed here: the kiosk package would make
@@ -42,6 +42,14 @@ check_modes() {
     bad=$(find "$deb" -perm /022)
     [ -z "$bad" ] || fail "$deb is writable by others than its owner"
   done
+}
+
+# The folders of a build tree that a user other than its owner could write in, one a line: none
+# when its top folder lets no one else in (what lies inside is then out of reach, whatever its
+# modes), else every folder in it writable by its group or by others.
+exposed_folders() {
+  [ -n "$(find "$1" -maxdepth 0 -perm /011)" ] || return 0
+  find "$1" -type d -perm /022
 }
 
 # Debian's hardening, read off the program: a position-independent executable, full RELRO,
@@ -126,7 +134,19 @@ writable=$(find "$build/vexa-panel" "$build/vexa-panel-sound.so" -perm /022)
 dpkg-deb -x "${debs000[0]}" "$work/umask000/root"
 check_hardening "$work/umask000/root/usr/lib/vexa-panel/vexa-panel"
 package 022 # the build folder's program and documents as they were
-echo "umask 000: no entry, package, program or module writable by others; the program hardened"
+# The build trees themselves: the presets' folder (build/) or the tree, once the packages were
+# built there under umask 000, and a tree configured afresh under it.
+case $build in
+build/*) top=build ;;
+*) top=$build ;;
+esac
+(umask 000 && cmake --preset release -B "$work/umask000/tree") >"$work/configure-000.log" 2>&1 ||
+  fail "configuring under umask 000:"$'\n'"$(cat "$work/configure-000.log")"
+for tree in "$top" "$work/umask000/tree"; do
+  exposed=$(exposed_folders "$tree")
+  [ -z "$exposed" ] || fail "built under umask 000, folders others can write in:"$'\n'"$exposed"
+done
+echo "umask 000: no entry, package, program, module or build folder writable by others; the program hardened"
 
 echo "== install"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "./$deb" >"$work/install.log" 2>&1 ||
@@ -177,49 +197,16 @@ grep -q "panel exit 0" "$log" || fail "'$exec_start' did not start the panel:"$'
 echo "cage: full-screen first frame painted"
 
 echo "== the service manager's view: ready, then the watchdog fed"
-# A stand-in for systemd's notification socket, in a folder that the sandbox sees and only its
-# user (and root) may enter. It reads each message's sender as systemd does, and once the sender
-# has said READY=1 and pinged the watchdog twice, it stops it; that sender must be the panel,
-# cage's child.
-notify=$(mktemp -d -p /run vexa-panel-notify.XXXXXX)
-chown nobody:nogroup "$notify"
-chmod 700 "$notify"
+# A stand-in for systemd's notification socket (tools/notify_listener.py), in a folder that the
+# sandbox sees, that only root writes and only nobody's group may enter. It reads each message's
+# sender as systemd does, and once the sender has said READY=1 and pinged the watchdog twice, it
+# stops it; that sender must be the panel, cage's child. First, the listener is raced by nobody
+# swapping a link in its socket's place: root must follow no name nobody can change.
+bash tools/notify-listener-race.sh
 log="$work/notify.log"
-listener=$(/usr/bin/python3 - "$notify/socket" "$log" <<'LISTENER'
-import os, pwd, signal, socket, struct, sys
-
-path, log = sys.argv[1], sys.argv[2]
-server = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
-server.bind(path)
-nobody = pwd.getpwnam("nobody")
-os.chown(path, nobody.pw_uid, nobody.pw_gid)
-os.chmod(path, 0o600)
-server.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
-server.settimeout(60)
-child = os.fork()
-if child:
-    print(child)  # bound: the check goes on while the child listens
-    sys.exit(0)
-os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
-with open(log, "w") as out:
-    ready, pings = False, 0
-    try:
-        while not (ready and pings >= 2):
-            message, ancillary, _, _ = server.recvmsg(4096, socket.CMSG_SPACE(12))
-            pid = next(struct.unpack("iII", data)[0] for level, kind, data in ancillary
-                       if level == socket.SOL_SOCKET and kind == socket.SCM_CREDENTIALS)
-            for line in message.decode().split("\n"):
-                print(f"{pid} {line}", file=out, flush=True)
-                ready = ready or line == "READY=1"
-                pings += ready and line == "WATCHDOG=1"
-        with open(f"/proc/{pid}/comm") as comm:
-            sender = comm.read().strip()
-        print(f"stopping {sender}", file=out, flush=True)
-        os.kill(pid, signal.SIGTERM)
-    except socket.timeout:
-        print("nothing more within 60 s", file=out)
-LISTENER
-)
+listening=$(/usr/bin/python3 tools/notify_listener.py /run nobody "$log") ||
+  fail "the notify listener did not start"
+read -r notify listener <<<"$listening"
 cage_log="$work/cage-notify.log"
 # shellcheck disable=SC2086 # as above
 sandboxed $environment WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=1 WLR_RENDERER=pixman \

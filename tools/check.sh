@@ -9,15 +9,19 @@ cd "$(dirname "$0")/.."
 bash tools/setup-dev.sh
 umask 022 # what the builds make is not writable by others, whatever the caller's umask
 bash tools/check-format.sh
-base_pid=""
+# shellcheck source=group-job.sh
+source tools/group-job.sh
 if [ "$(id -u)" -eq 0 ]; then
+  # The stop below signals the base image's group by number: first, that it cannot reach a
+  # group that took the number after the job's had ended (tools/group-job.sh says how).
+  bash tools/group-job-test.sh
   # The lobby computer's base image comes from the Debian archive: fetched and unpacked while the
-  # builds run, in a process group of its own, stopped with this script on every path.
-  base_log=$(mktemp)
-  setsid bash tools/check-appliance.sh --base-only >"$base_log" 2>&1 &
-  base_pid=$!
-  # (by then it has usually ended: a kill that finds nothing must not fail the run under set -e)
-  trap 'kill -TERM -- "-$base_pid" 2>/dev/null || true; rm -f "$base_log"' EXIT
+  # builds run, in a process group of its own, stopped with this script on every path. Its
+  # leader stays until this script ends, so the group's number is the job's when the trap
+  # signals it, even long after the job has ended.
+  base=$(mktemp -d)
+  trap 'stop_group_job; rm -rf "$base"' EXIT
+  start_group_job "$base" bash tools/check-appliance.sh --base-only
 fi
 for preset in dev asan; do
   echo "== $preset"
@@ -29,8 +33,8 @@ if [ "$(id -u)" -eq 0 ]; then
   echo "== package"
   bash tools/check-package.sh
   echo "== appliance"
-  wait "$base_pid" || { cat "$base_log"; exit 1; }
-  cat "$base_log"
+  wait_group_job || { cat "$base/log"; exit 1; }
+  cat "$base/log"
   bash tools/check-appliance.sh
 else
   echo "== package and appliance: skipped (they need root: sudo bash tools/check-package.sh; sudo bash tools/check-appliance.sh)"

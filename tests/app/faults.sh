@@ -127,4 +127,20 @@ for change in removed replaced; do
   expect_once "$change" "cannot tell which folder the program lies in"
 done
 
-echo "faults: every visit the same; each fault told once; a program whose file is gone stops at once"
+# A program folder whose name is not UTF-8 ("u\xff"), and beside it one named with U+FFFD in
+# that place, holding a sound module that is not one: read lossily, the first folder's name is
+# the second's, and the panel would take its prompts, its pictures and its module from there.
+# It says in one line that it cannot name its folder, and exits.
+odd="$work/u$(printf '\xff')"
+lookalike="$work/u$(printf '\xef\xbf\xbd')"
+install_copy "$odd"
+install_copy "$lookalike"
+echo "not a module" >"$lookalike/vexa-panel-sound.so"
+(cd "$odd" && exec env QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy timeout 60 ./vexa-panel \
+  --replay "$work/visit.jsonl" >/dev/null) 2>"$work/odd.err"
+status=$?
+[ $status -eq 1 ] || { cat "$work/odd.err" >&2; fail "a folder named u\\xff: exit status $status, expected 1"; }
+expect_once odd "cannot tell which folder the program lies in (its file's name $work/u\\\\xff/vexa-panel is not valid UTF-8"
+
+echo "faults: every visit the same; each fault told once; a program whose file is gone, or whose folder has" \
+  "a name it cannot read back, stops at once"

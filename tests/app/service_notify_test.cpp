@@ -3,6 +3,7 @@
 // The real program talks to a notification socket of the test's own.
 #include "app/service_notify.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -83,7 +84,8 @@ public:
         m_fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un where{};
         where.sun_family = AF_UNIX;
-        address.copy(where.sun_path, sizeof where.sun_path - 1);
+        // A path keeps room for its terminating zero; an abstract name may fill sun_path.
+        address.copy(where.sun_path, sizeof where.sun_path - (address.front() == '@' ? 0 : 1));
         if (address.front() == '@')
             where.sun_path[0] = '\0';
         const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.size() +
@@ -142,7 +144,14 @@ constexpr int patienceMs = 20000;
 constexpr const char* watchdogUsec = "200000";
 constexpr int pingMs = 100;
 
-class PanelUnderSystemd : public ::testing::TestWithParam<bool> {
+// Where systemd may put its notification socket.
+enum class Address {
+    SocketFile,
+    AbstractSocket,
+    LongestAbstractName, // 107 bytes after the '@', which stands for sun_path's leading zero
+};
+
+class PanelUnderSystemd : public ::testing::TestWithParam<Address> {
 protected:
     // With `trace`, the panel's trace is kept for traceLines().
     void start(const QString& notifySocket, const QByteArray& usec, bool trace = false) {
@@ -219,9 +228,21 @@ protected:
 };
 
 TEST_P(PanelUnderSystemd, ReadyThenPingsThatStopWhileThePanelIsStopped) {
-    const bool abstract = GetParam();
-    NotifySocket socket(abstract ? "@vexa-notify-test-" + std::to_string(getpid())
-                                 : folder.filePath(QStringLiteral("notify")).toStdString());
+    const std::string abstract = "@vexa-notify-test-" + std::to_string(getpid());
+    std::string address;
+    switch (GetParam()) {
+    case Address::SocketFile:
+        address = folder.filePath(QStringLiteral("notify")).toStdString();
+        break;
+    case Address::AbstractSocket:
+        address = abstract;
+        break;
+    case Address::LongestAbstractName:
+        address = abstract + '-' + std::string(sizeof(sockaddr_un::sun_path) - abstract.size() - 1, 'x');
+        ASSERT_EQ(address.size(), sizeof(sockaddr_un::sun_path));
+        break;
+    }
+    NotifySocket socket(address);
     ASSERT_TRUE(socket.bound()) << socket.address();
     start(QString::fromStdString(socket.address()), watchdogUsec);
 
@@ -250,9 +271,19 @@ TEST_P(PanelUnderSystemd, ReadyThenPingsThatStopWhileThePanelIsStopped) {
         << stderrLines().join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(, PanelUnderSystemd, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("AbstractSocket") : std::string("SocketFile");
+INSTANTIATE_TEST_SUITE_P(, PanelUnderSystemd,
+                         ::testing::Values(Address::SocketFile, Address::AbstractSocket,
+                                           Address::LongestAbstractName),
+                         [](const ::testing::TestParamInfo<Address>& info) {
+                             switch (info.param) {
+                             case Address::SocketFile:
+                                 return std::string("SocketFile");
+                             case Address::AbstractSocket:
+                                 return std::string("AbstractSocket");
+                             case Address::LongestAbstractName:
+                                 return std::string("LongestAbstractName");
+                             }
+                             return std::string();
                          });
 
 // Without a watchdog interval it can use, the panel still says it is ready, says once what
@@ -292,6 +323,35 @@ TEST_F(PanelUnderSystemd, ASocketNobodyReadsNeverStopsTheWindow) {
     const QStringList said = stderrLines().filter(QStringLiteral("NOTIFY_SOCKET"));
     ASSERT_EQ(said.size(), 1) << stderrLines().join(u'\n').toStdString();
     EXPECT_TRUE(said[0].endsWith(QString::fromLocal8Bit(std::strerror(EAGAIN)))) << said[0].toStdString();
+}
+
+// READY=1 dropped on a full queue is sent again once the queue has room: nothing else would
+// tell systemd the panel is up, and its start would time out. With or without watchdog pings
+// (which a full queue drops too, and the next one makes up for).
+TEST_F(PanelUnderSystemd, AReadyDroppedOnAFullQueueIsSentAgain) {
+    for (const QByteArray& usec : {QByteArray(), QByteArray(watchdogUsec)}) {
+        SCOPED_TRACE(usec.isNull() ? "no watchdog" : "a watchdog");
+        NotifySocket socket(folder.filePath(QStringLiteral("notify")).toStdString());
+        ASSERT_TRUE(socket.bound());
+        ASSERT_GT(socket.fill(), 0);
+        start(QString::fromStdString(socket.address()), usec);
+        const auto said = [&] { return stderrLines().filter(QStringLiteral("NOTIFY_SOCKET")); };
+        for (int i = 0; i < patienceMs / 10 && said().isEmpty(); ++i)
+            usleep(10000);
+        ASSERT_EQ(said().size(), 1) << stderrLines().join(u'\n').toStdString();
+        // The listener reads again: what filled the queue, then what the panel sends.
+        QElapsedTimer waited;
+        waited.start();
+        std::optional<std::string> message;
+        do
+            message = socket.receive(patienceMs);
+        while (message && *message != "READY=1" && waited.elapsed() < patienceMs);
+        EXPECT_EQ(message, "READY=1");
+        panel.kill();
+        panel.waitForFinished(patienceMs);
+        QFile::remove(folder.filePath(QStringLiteral("notify")));
+        QFile::remove(stderrPath());
+    }
 }
 
 // NOTIFY_SOCKET comes from whoever started the panel: quoted in the panel's line, its escape

@@ -36,5 +36,33 @@ TEST(ReadRegularFile, ReadsUpToTheCapAndRefusesOneByteMore) {
     EXPECT_EQ(vexa::readRegularFile(dir.filePath("none/deeper"), cap, bytes), FileRead::Missing);
 }
 
+// The refusal names the cap in the unit it is counted in: a recording's 64 * 1024 * 1024 bytes
+// are 64 MiB, which "64 MB" (64 million) understates.
+TEST(ReadRegularFile, SaysTheCapInItsOwnUnit) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        qint64 cap;
+        const char* why;
+    } rows[] = {
+        {"mebibytes", 64 * 1024 * 1024, "larger than 64 MiB"},
+        {"kibibytes", 4 * 1024, "larger than 4 KiB"},
+        {"1.5 MiB", 1536 * 1024, "larger than 1536 KiB"},
+        {"not a whole KiB", 10000, "larger than 10000 bytes"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile file(dir.filePath(QString::fromLatin1(row.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(row.cap + 1)); // sparse: no disk written
+        file.close();
+        QByteArray bytes;
+        QString why;
+        EXPECT_EQ(vexa::readRegularFile(file.fileName(), row.cap, bytes, &why), FileRead::TooLarge);
+        EXPECT_EQ(why.toStdString(), row.why);
+    }
+}
+
 } // namespace
 } // namespace vexa::testing
