@@ -118,6 +118,7 @@ if [ ! -f "${debs[0]}" ] || [ ! -f "${debs[1]}" ]; then
   debs=("$packages"/vexa-panel_*.deb "$packages"/vexa-panel-kiosk_*.deb)
 fi
 echo "${debs[@]}"
+bash tools/appliance/refusal.sh "${debs[1]}" || fail "the kiosk's preinst"
 
 echo "== installed as the lobby guide says"
 # The disk is made empty and filled through a loop mount, so that every file keeps its times to
@@ -153,7 +154,8 @@ contained --mount -- bash -euc '
   mount --bind "$archives" "$root/var/cache/apt/archives"
   chroot "$root" sh -c "apt-get update -q && cd /root &&
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./vexa-panel_*.deb ./vexa-panel-kiosk_*.deb $4"
-  rm -rf "$root/usr/sbin/policy-rc.d" "$root/etc/resolv.conf" "$root"/root/*.deb "$root"/var/lib/apt/lists/*
+  # The kiosk package stays in /root, for the check that it refuses an account of its name.
+  rm -rf "$root/usr/sbin/policy-rc.d" "$root/etc/resolv.conf" "$root"/root/vexa-panel_*.deb "$root"/var/lib/apt/lists/*
   cp "$root/$(readlink "$root/vmlinuz")" "$work/vmlinuz"
   cp "$root/$(readlink "$root/initrd.img")" "$work/initrd.img"
   umount -R "$root" # written out before QEMU reads the disk

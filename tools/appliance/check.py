@@ -367,6 +367,23 @@ class Appliance:
             raise CheckFailed(f"left after purging the kiosk: {left}")
         self.say("removing the kiosk stopped it and gave tty1 its login prompt; purging left nothing")
 
+    def refuses_a_login_account(self):
+        """An account named vexa-panel that someone logs in as, made before the kiosk is installed:
+        the install is refused, saying why, and leaves nothing installed or changed."""
+        self.machine.check("userdel vexa-panel && groupdel vexa-seat && useradd -m -s /bin/bash vexa-panel")
+        groups = self.machine.check("id vexa-panel")
+        code, out = self.machine.run("DEBIAN_FRONTEND=noninteractive dpkg -i /root/vexa-panel-kiosk_*.deb", timeout=300)
+        if code == 0 or "the account vexa-panel exists" not in out:
+            raise CheckFailed(f"installing the kiosk over a login account named vexa-panel was not refused:\n{out}")
+        status = self.machine.run("dpkg-query -W -f '${Status}' vexa-panel-kiosk")[1].strip()
+        left = self.machine.run("ls /lib/systemd/system/vexa-panel.service /usr/lib/sysctl.d/vexa-panel-kiosk.conf "
+                                "2>/dev/null")[1].strip()
+        if not status.endswith("not-installed") or left or self.machine.check("id vexa-panel") != groups:
+            raise CheckFailed(f"the refused install left: status '{status}', files '{left}', "
+                              f"the account {self.machine.check('id vexa-panel')}")
+        said = next(line for line in out.splitlines() if "the account vexa-panel exists" in line)
+        self.say(f"over a login account named vexa-panel the install is refused: {said}")
+
     def keeps_system_files_readable(self):
         modes = self.machine.check("stat -c '%a %n' /etc/hostname")
         if not modes.startswith("644 "):
@@ -389,7 +406,7 @@ def main():
                               appliance.is_sandboxed, appliance.restarts_a_hung_panel,
                               appliance.outlasts_a_squatter, appliance.lends_the_seat_to_the_kiosk_alone,
                               appliance.finds_a_touch_screen_plugged_in,
-                              appliance.removal_gives_the_console_back):
+                              appliance.removal_gives_the_console_back, appliance.refuses_a_login_account):
                     check()
             except (CheckFailed, MachineError, subprocess.CalledProcessError) as failure:
                 print(f"appliance: {failure}", file=sys.stderr)
