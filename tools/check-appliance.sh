@@ -31,13 +31,39 @@ packages=${1:-build/release}
 cache=${VEXA_APPLIANCE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vexa-panel/appliance}
 sources=/etc/apt/sources.list.d/debian.sources
 [ -f "$sources" ] || sources=/etc/apt/sources.list
-work=$(mktemp -d)
+
+# Each run works in a folder of its own under runs/, in the cache folder, and holds a lock on it
+# while it runs. A run killed with SIGKILL cannot remove its folder (some 6 GB): each start
+# removes the folders whose lock nobody holds any more. The lock goes with the run's last
+# process, never to a process that gets its number later. A kept folder stays for whoever
+# asked to keep it.
+runs="$cache/runs"
+mkdir -p "$runs"
+chmod 700 "$runs"
+exec {runs_lock}>"$cache/runs.lock"
+flock "$runs_lock"
+for old in "$runs"/*/; do
+  if [ -d "$old" ] && [ ! -e "$old/kept" ] && flock -n "$old/lock" rm -rf "$old"; then
+    echo "removed ${old%/}, left by a run that was killed"
+  fi
+done
+work=$(mktemp -d -p "$runs")
+exec {work_lock}>"$work/lock"
+flock -n "$work_lock"
+exec {runs_lock}>&-
 trap 'exit 143' INT TERM # stopped: the work folder goes all the same
 if [ -n "${VEXA_APPLIANCE_KEEP:-}" ]; then # to look into a failure: the disk, the logs, the screens
-  trap 'echo "check-appliance: kept $work"' EXIT
+  trap 'touch "$work/kept"; echo "check-appliance: kept $work"' EXIT
 else
   trap 'rm -rf "$work"' EXIT
 fi
+
+# A step that must not outlive the run (mmdebstrap, apt in the chroot, QEMU): in a PID namespace
+# of its own, whose processes all end when its first ends, which ends when this script does,
+# even killed with SIGKILL (its parent-death signal).
+contained() {
+  setpriv --pdeathsig KILL -- unshare --pid --fork --kill-child "$@"
+}
 
 # The base: Debian 12's required and important packages, as debootstrap and the installer
 # give, with a kernel; plus the guest agent, the check's hands inside. Made again when this
@@ -45,17 +71,23 @@ fi
 base_recipe() {
   cat <<RECIPE
 mmdebstrap --variant=important --include=linux-image-amd64,qemu-guest-agent
-hostname lobby; fstab LABEL=root
+hostname lobby; fstab LABEL=root; hostname and resolv.conf 0644
 $(cat "$sources")
 RECIPE
 }
 make_base() {
   local into=$1
-  mmdebstrap --variant=important --include=linux-image-amd64,qemu-guest-agent \
+  contained mmdebstrap --variant=important --include=linux-image-amd64,qemu-guest-agent \
     --customize-hook='echo lobby >"$1/etc/hostname"' \
+    --customize-hook='chmod 644 "$1/etc/hostname" "$1/etc/resolv.conf"' \
     --customize-hook='echo "LABEL=root / ext4 errors=remount-ro 0 1" >"$1/etc/fstab"' \
     bookworm "$into" "$sources"
 }
+
+if ! $base_only; then
+  echo "== a run killed"
+  bash tools/appliance/killed.sh || fail "a run killed with SIGKILL left something behind"
+fi
 
 echo "== base image"
 mkdir -p "$cache/archives/partial"
@@ -70,17 +102,23 @@ if [ -z "$(find "$cache" -maxdepth 1 -name "base-$key.tar" -mtime -30 2>/dev/nul
 else
   echo "kept $base"
 fi
+# Readable by all, written by root alone, as on any Debian system (mmdebstrap copies this
+# machine's files with their modes).
+modes=$(tar -tvf "$base" ./etc/hostname ./etc/resolv.conf 2>&1 | awk '{ print $1, $NF }' | sort || true)
+[ "$modes" = $'-rw-r--r-- ./etc/hostname\n-rw-r--r-- ./etc/resolv.conf' ] ||
+  fail "the base image's modes are not 0644:"$'\n'"$modes"
 ! $base_only || exit 0
 
 echo "== the packages"
 debs=("$packages"/vexa-panel_*.deb "$packages"/vexa-panel-kiosk_*.deb)
 if [ ! -f "${debs[0]}" ] || [ ! -f "${debs[1]}" ]; then
   cmake --preset release -B "$packages" >/dev/null
-  cmake --build "$packages" >/dev/null
-  (cd "$packages" && cpack -G DEB >/dev/null)
+  contained cmake --build "$packages" >/dev/null
+  (cd "$packages" && contained cpack -G DEB >/dev/null)
   debs=("$packages"/vexa-panel_*.deb "$packages"/vexa-panel-kiosk_*.deb)
 fi
 echo "${debs[@]}"
+bash tools/appliance/refusal.sh "${debs[1]}" || fail "the kiosk's preinst"
 
 echo "== installed as the lobby guide says"
 # The disk is made empty and filled through a loop mount, so that every file keeps its times to
@@ -94,7 +132,7 @@ mke2fs -q -t ext4 -L root "$disk" || fail "making the disk"
 cp "${debs[@]}" "$work/"
 log="$work/install.log"
 # shellcheck disable=SC2016 # expanded by the inner shell
-unshare --mount --fork -- bash -euc '
+contained --mount -- bash -euc '
   work=$1 base=$2 archives=$3 root=$1/root # $4: more packages, unquoted
   mount --make-rprivate /
   mkdir "$root"
@@ -116,7 +154,8 @@ unshare --mount --fork -- bash -euc '
   mount --bind "$archives" "$root/var/cache/apt/archives"
   chroot "$root" sh -c "apt-get update -q && cd /root &&
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./vexa-panel_*.deb ./vexa-panel-kiosk_*.deb $4"
-  rm -rf "$root/usr/sbin/policy-rc.d" "$root/etc/resolv.conf" "$root"/root/*.deb "$root"/var/lib/apt/lists/*
+  # The kiosk package stays in /root, for the check that it refuses an account of its name.
+  rm -rf "$root/usr/sbin/policy-rc.d" "$root/etc/resolv.conf" "$root"/root/vexa-panel_*.deb "$root"/var/lib/apt/lists/*
   cp "$root/$(readlink "$root/vmlinuz")" "$work/vmlinuz"
   cp "$root/$(readlink "$root/initrd.img")" "$work/initrd.img"
   umount -R "$root" # written out before QEMU reads the disk
@@ -125,7 +164,7 @@ rm -f "$work"/*.deb
 echo "installed: $(grep -c '^Setting up' "$log") packages set up"
 
 echo "== boot and check"
-python3 tools/appliance/check.py --folder "$work" --kernel "$work/vmlinuz" --initrd "$work/initrd.img" \
+contained python3 tools/appliance/check.py --folder "$work" --kernel "$work/vmlinuz" --initrd "$work/initrd.img" \
   --disk "$disk" --panel "$packages/vexa-panel" --shots "${VEXA_APPLIANCE_SHOTS:-$work/shots}" ||
   fail "the appliance failed its checks"
 

@@ -6,6 +6,7 @@ the watchdog, and, once the kiosk package is removed, the first console back at 
 Prints the figures it measured; exits non-zero, saying why, at the first check that fails."""
 
 import argparse
+import json
 import os
 import subprocess
 import sys
@@ -98,6 +99,8 @@ class Appliance:
             return state["ActiveState"] == "active"
 
         self.wait_until(f"{UNIT} active", active, 300)
+        starts = self.machine.check(f"journalctl -b --no-pager -o cat -u {UNIT} --grep '^Starting' | wc -l")
+        self.figure("kiosk starts during the boot", starts)
         times = self.unit("ExecMainStartTimestampMonotonic", "ActiveEnterTimestampMonotonic")
         start, ready = (int(times[k]) / 1e6 for k in ("ExecMainStartTimestampMonotonic",
                                                       "ActiveEnterTimestampMonotonic"))
@@ -139,21 +142,90 @@ class Appliance:
         self.figure("greeting on the sound card, peak", f"{peak:.2f}")
         self.say(f"the greeting reached the sound card (peak {peak:.2f})")
 
-    def switches_to_no_console(self):
-        self.machine.keys("ctrl", "alt", "f2")
-        time.sleep(2)
+    def kiosk_process(self):
+        """The unit's state that a restart, a stop or a killed cage would change."""
+        return self.unit("ActiveState", "MainPID", "NRestarts")
+
+    def still_the_panel(self, what, kiosk):
+        """After what a visitor did: the machine up, tty1 shown, no shutdown on its way, the same
+        cage as before, and the panel on the screen (the welcome screen, if it timed out)."""
+        if not self.machine.alive():
+            raise CheckFailed(f"{what}: the machine went off")
         active = self.machine.check("cat /sys/class/tty/tty0/active")
         if active != "tty1":
-            raise CheckFailed(f"Ctrl+Alt+F2 switched the console to {active}")
-        share = self.expect_screen("after-ctrl-alt-f2", self.directory, 5)
-        self.say(f"Ctrl+Alt+F2: still tty1, still the panel ({share:.2%} differ)")
+            raise CheckFailed(f"{what}: the console switched to {active}")
+        jobs = self.machine.check("systemctl list-jobs --no-legend --no-pager")
+        if any(target in jobs for target in ("reboot", "poweroff", "halt", "suspend", "hibernate", "ctrl-alt-del")):
+            raise CheckFailed(f"{what}: the machine is on its way down:\n{jobs}")
+        now = self.kiosk_process()
+        if now != kiosk:
+            raise CheckFailed(f"{what}: the kiosk was {kiosk}, is now {now}")
+        name = "after-" + "".join(c if c.isalnum() else "-" for c in what.lower())
+        for _ in range(5):
+            screen = self.shot(name)
+            share = min(different_share(screen, self.directory), different_share(screen, self.welcome))
+            if share <= MATCHING_SHARE:
+                return
+            time.sleep(1)
+        raise CheckFailed(f"{what}: {share:.1%} of the screen differs from the panel (see {self.args.shots}/{name}.png)")
+
+    def keyboard_reaches_nothing(self):
+        """Every key combination with which a keyboard commands a Debian console, as a visitor
+        would press it on a keyboard plugged into the panel's port."""
+        sysrq = [("alt", "sysrq", key) for key in "oebki"]
+        presses = [(f"Alt+SysRq+R, then Ctrl+Alt+F{n}", [("alt", "sysrq", "r"), ("ctrl", "alt", f"f{n}")])
+                   for n in range(2, 7)]
+        # Alt+SysRq+O powers off and B reboots; E and I end every process, K those of the console.
+        presses += [(f"Alt+SysRq+{keys[2].upper()}", [keys]) for keys in sysrq]
+        presses += [("Ctrl+Alt+Del", [("ctrl", "alt", "delete")]),
+                    ("Ctrl+Alt+Del 8 times within 2 s", [("ctrl", "alt", "delete")] * 8),
+                    ("Alt+SysRq+R, then Ctrl+Alt+Del 8 times", [("alt", "sysrq", "r")] + [("ctrl", "alt", "delete")] * 8),
+                    ("the power key", [("power",)]), ("the sleep key", [("sleep",)]), ("the wake key", [("wake",)])]
+        kiosk = self.kiosk_process()
+        for what, keys in presses:
+            for one in keys:
+                self.machine.keys(*one)
+                time.sleep(0.1)
+            time.sleep(2)
+            self.still_the_panel(what, kiosk)
+            self.say(f"{what}: still up, tty1, the same kiosk, the panel on the screen")
+        self.machine.power_button()
+        time.sleep(5)
+        self.still_the_panel("the power button", kiosk)
+        self.say("the power button: still up, tty1, the same kiosk, the panel on the screen")
+        # Ctrl+Alt+Del reaches the service manager only from a keyboard in text mode, which the
+        # disabled SysRq keeps it out of: the signal the kernel then sends, sent here, changes
+        # nothing either, once or as a burst.
+        for times in (1, 8):
+            self.machine.check(f"for i in $(seq {times}); do kill -INT 1; sleep 0.1; done")
+            time.sleep(2)
+            self.still_the_panel(f"SIGINT to PID 1, {times} times", kiosk)
+        self.say("SIGINT to PID 1 (Ctrl+Alt+Del in text mode), once and 8 times within 2 s: nothing happened")
+        settings = self.machine.check(
+            "echo sysrq=$(cat /proc/sys/kernel/sysrq) "
+            "ctrl-alt-del.target=$(systemctl is-enabled ctrl-alt-del.target) "
+            "$(systemctl show -p CtrlAltDelBurstAction) logind=$(systemctl is-active systemd-logind); "
+            "journalctl -k -b --no-pager -o cat --grep sysrq | sort | uniq -c", timeout=60)
+        self.figure("keyboard combinations tried", f"{len(presses) + 1} and SIGINT to PID 1, nothing happened")
+        self.say(f"the guest's settings: {settings}")
 
     def logs_to_the_unit_journal(self):
-        lines = self.machine.check(f"journalctl -b --no-pager -o cat -u {UNIT}").splitlines()
-        own = [line for line in lines if line.startswith("vexa-panel")]
-        if not own:
-            raise CheckFailed(f"journalctl -u {UNIT} holds none of the panel's lines:\n" + "\n".join(lines[-20:]))
-        self.say(f"journalctl -u {UNIT}: {own[0]}")
+        # The panel's own entries, each with its priority and fields: the line it writes when it
+        # is up is information, so a search for faults passes it over.
+        entries = [json.loads(line) for line in self.machine.check(
+            f"journalctl -b --no-pager -o json -u {UNIT} SYSLOG_IDENTIFIER=vexa-panel").splitlines() if line]
+        ready = [e for e in entries if e.get("MESSAGE", "").endswith("; ready.")]
+        if not ready:
+            lines = self.machine.check(f"journalctl -b --no-pager -o cat -u {UNIT}").splitlines()
+            raise CheckFailed(f"journalctl -u {UNIT} holds no entry of the panel's ready:\n" + "\n".join(lines[-20:]))
+        entry = ready[0]
+        if entry.get("PRIORITY") != "6" or not entry.get("VEXA_STARTUP_MS", "").isdigit():
+            raise CheckFailed(f"the panel's ready entry lacks its priority or fields: {entry}")
+        faults = self.machine.check(f"journalctl -b --no-pager -o cat -p warning -u {UNIT} SYSLOG_IDENTIFIER=vexa-panel")
+        if "; ready." in faults:
+            raise CheckFailed("journalctl -p warning shows the panel's ready line as a fault")
+        self.say(f"journalctl -u {UNIT}: {entry['MESSAGE']} (priority {entry['PRIORITY']}, "
+                 f"VEXA_STARTUP_MS={entry['VEXA_STARTUP_MS']})")
 
     def is_sandboxed(self):
         out = self.machine.check(f"systemd-analyze security --no-pager {UNIT} | tail -1")
@@ -181,6 +253,119 @@ class Appliance:
         self.say(f"stopped panel {pid}: the watchdog restarted the unit; the welcome screen is back {back:.0f} s "
                  f"after the stop ({share:.2%} differ)")
 
+    def guest_time(self):
+        return self.machine.check("date +%s.%N")
+
+    def wait_for_the_kiosk(self, what, since):
+        """The kiosk active and on its welcome screen, started again after no failure since the
+        guest's time since."""
+        def active():
+            failed = self.machine.check(f"journalctl -b --no-pager -o cat -u {UNIT} --since @{since} "
+                                        "--grep 'Scheduled restart job' || true")
+            if failed:
+                raise CheckFailed(f"{what}: the kiosk failed and was started again:\n"
+                                  + self.machine.run(f"journalctl -b --no-pager -o cat -u {UNIT} | tail -20")[1])
+            return self.unit("ActiveState")["ActiveState"] == "active"
+
+        self.wait_until(f"{what}: the kiosk active", active, 120)
+        return self.expect_screen(what.replace(" ", "-"), self.welcome, 30)
+
+    def outlasts_a_squatter(self):
+        """A local user holding every X display's abstract socket does not keep the kiosk, started
+        again, off the screen: the kiosk has abstract sockets of its own."""
+        self.machine.check("useradd -m squatter")
+        pid = self.machine.check(
+            "setsid setpriv --reuid=squatter --regid=squatter --init-groups perl -MSocket -e '"
+            "for $n (0..32) { socket(my $s, AF_UNIX, SOCK_STREAM, 0) or die; "
+            "bind($s, pack_sockaddr_un(\"\\0/tmp/.X11-unix/X$n\")) or die \"X$n: $!\"; listen($s, 1); push @held, $s } "
+            "sleep 600' </dev/null >/tmp/squatter.log 2>&1 & echo $!")
+        try:
+            self.wait_until("the squatter's 33 sockets", lambda: int(self.machine.check(
+                "grep -c ' @/tmp/.X11-unix/X[0-9]*$' /proc/net/unix || true")) >= 33, 30)
+            since = self.guest_time()
+            self.machine.check(f"systemctl restart {UNIT}")
+            share = self.wait_for_the_kiosk("restarted beside a squatter", since)
+            time.sleep(10)  # a cage that cannot start Xwayland stops within seconds
+            self.wait_for_the_kiosk("10 s later", since)
+            namespaces = self.machine.check(
+                f"readlink /proc/1/ns/net /proc/$(systemctl show -p MainPID --value {UNIT})/ns/net")
+        finally:
+            self.machine.run(f"kill {pid}; sleep 1; userdel -r squatter")
+        self.say(f"a squatter held @/tmp/.X11-unix/X0 to X32: the kiosk, restarted, is back on its welcome screen "
+                 f"({share:.2%} differ) and stays (network namespaces: {' and '.join(namespaces.split())})")
+
+    def lends_the_seat_to_the_kiosk_alone(self):
+        """A member of video, where Debian's installer puts the first user, gets no seat: not while
+        the kiosk is stopped, nor while it starts again; and the kiosk takes the screen."""
+        self.machine.check("useradd -m -G video tenant && install -d -o tenant -m 700 /tmp/tenant")
+        socket_owner = self.machine.check("stat -c '%n %U:%G %a' /run/seatd.sock /dev/dri/card0 | paste -sd,")
+        # As an intruder would try: through seatd, as libseat chooses, and opening the devices
+        # itself (noop), with or without the input devices.
+        # A cage that waits for a seat it cannot have is given up after 15 s.
+        cage = ("cd /tmp/tenant && setpriv --reuid=tenant --regid=tenant --init-groups env XDG_RUNTIME_DIR=/tmp/tenant "
+                "WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 {backend} timeout -k 5 15 cage -- true")
+        try:
+            self.machine.check(f"systemctl stop {UNIT}")
+            said = {}
+            for backend in ("LIBSEAT_BACKEND=seatd", "", "LIBSEAT_BACKEND=noop"):
+                code, out = self.machine.run(cage.format(backend=backend), timeout=60)
+                if code == 0:
+                    raise CheckFailed(f"a member of video took the seat ({backend or 'libseat as it chooses'}):\n{out}")
+                last = out.strip().splitlines()[-1] if out.strip() else ""
+                said[backend.replace("LIBSEAT_BACKEND=", "") or "default"] = f"exit {code}, {last}"
+            attempt = " ".join(f"{cage.format(backend=b)} >/dev/null 2>&1 && echo took {b};"
+                               for b in ("LIBSEAT_BACKEND=seatd", "LIBSEAT_BACKEND=noop"))
+            self.machine.check(f"(end=$(($(date +%s) + 30)); while [ $(date +%s) -lt $end ]; do {attempt} sleep 1; done) "
+                               ">/tmp/tenant.log 2>&1 & echo $! >/tmp/tenant.pid")
+            time.sleep(2)
+            since = self.guest_time()
+            self.machine.check(f"systemctl start {UNIT}")
+            share = self.wait_for_the_kiosk("started beside a member of video", since)
+            self.machine.check("while kill -0 $(cat /tmp/tenant.pid) 2>/dev/null; do sleep 1; done", timeout=120)
+            took = self.machine.check("cat /tmp/tenant.log")
+            if took:
+                raise CheckFailed(f"a member of video took the seat while the kiosk started: {took}")
+        finally:
+            self.machine.run("kill $(cat /tmp/tenant.pid) 2>/dev/null; sleep 1; userdel -r tenant; rm -rf /tmp/tenant*")
+        self.say(f"{socket_owner}; a member of video got no seat with the kiosk stopped "
+                 f"(cage: {said}) nor while it started; the kiosk took the screen ({share:.2%} differ)")
+
+    def finds_a_touch_screen_plugged_in(self):
+        """A touch screen unplugged and plugged in again answers a touch. Without the package's udev
+        rule it would not, in the kiosk's network namespace: tried too, and said."""
+        def replugged(what):
+            since = self.guest_time()
+            before = self.unit("MainPID")
+            self.machine.unplug_touch()
+            time.sleep(3)
+            self.machine.plug_touch()
+            time.sleep(10)
+            self.wait_for_the_kiosk(what, since)
+            after = self.unit("MainPID")
+            self.machine.touch(*self.english, *self.size)
+            try:
+                self.expect_screen(what.replace(" ", "-") + "-touched", self.directory, 10)
+                return True, after["MainPID"] != before["MainPID"]
+            except CheckFailed:
+                return False, after["MainPID"] != before["MainPID"]
+
+        rule = "/lib/udev/rules.d/70-vexa-panel-kiosk.rules"
+        self.machine.check(f"mv {rule} /root/ && udevadm control --reload")
+        try:
+            answered, restarted = replugged("replugged without the rule")
+        finally:
+            self.machine.check(f"mv /root/{os.path.basename(rule)} {rule} && udevadm control --reload")
+        self.figure("touch screen plugged in again, without the udev rule",
+                    f"{'answered' if answered else 'dead'}{', kiosk restarted' if restarted else ''}")
+        self.say(f"without the udev rule, a touch screen plugged in again is {'answered' if answered else 'dead'}")
+        since = self.guest_time()
+        self.machine.check(f"systemctl restart {UNIT}")
+        self.wait_for_the_kiosk("restarted", since)
+        answered, restarted = replugged("replugged")
+        if not answered:
+            raise CheckFailed(f"a touch screen plugged in again is dead (see {self.args.shots})")
+        self.say(f"a touch screen plugged in again answers a touch{' (the kiosk restarted)' if restarted else ''}")
+
     def removal_gives_the_console_back(self):
         self.machine.check("DEBIAN_FRONTEND=noninteractive apt-get remove -y -q vexa-panel-kiosk", timeout=300)
         getty = self.machine.run("systemctl is-active getty@tty1.service")[1].strip()
@@ -194,6 +379,28 @@ class Appliance:
             raise CheckFailed(f"left after purging the kiosk: {left}")
         self.say("removing the kiosk stopped it and gave tty1 its login prompt; purging left nothing")
 
+    def refuses_a_login_account(self):
+        """An account named vexa-panel that someone logs in as, made before the kiosk is installed:
+        the install is refused, saying why, and leaves nothing installed or changed."""
+        self.machine.check("userdel vexa-panel && groupdel vexa-seat && useradd -m -s /bin/bash vexa-panel")
+        groups = self.machine.check("id vexa-panel")
+        code, out = self.machine.run("DEBIAN_FRONTEND=noninteractive dpkg -i /root/vexa-panel-kiosk_*.deb", timeout=300)
+        if code == 0 or "the account vexa-panel exists" not in out:
+            raise CheckFailed(f"installing the kiosk over a login account named vexa-panel was not refused:\n{out}")
+        status = self.machine.run("dpkg-query -W -f '${Status}' vexa-panel-kiosk")[1].strip()
+        left = self.machine.run("ls /lib/systemd/system/vexa-panel.service /usr/lib/sysctl.d/vexa-panel-kiosk.conf "
+                                "2>/dev/null")[1].strip()
+        if not status.endswith("not-installed") or left or self.machine.check("id vexa-panel") != groups:
+            raise CheckFailed(f"the refused install left: status '{status}', files '{left}', "
+                              f"the account {self.machine.check('id vexa-panel')}")
+        said = next(line for line in out.splitlines() if "the account vexa-panel exists" in line)
+        self.say(f"over a login account named vexa-panel the install is refused: {said}")
+
+    def keeps_system_files_readable(self):
+        modes = self.machine.check("stat -c '%a %n' /etc/hostname")
+        if not modes.startswith("644 "):
+            raise CheckFailed(f"{modes}: not 0644")
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
@@ -205,10 +412,13 @@ def main():
         with Machine(args.folder, args.kernel, args.initrd, args.disk) as machine:
             appliance = Appliance(machine, args)
             try:
-                for check in (appliance.boots_to_the_panel, appliance.shows_the_welcome_screen,
-                              appliance.answers_a_touch_and_speaks, appliance.switches_to_no_console,
-                              appliance.logs_to_the_unit_journal, appliance.is_sandboxed,
-                              appliance.restarts_a_hung_panel, appliance.removal_gives_the_console_back):
+                for check in (appliance.boots_to_the_panel, appliance.keeps_system_files_readable,
+                              appliance.shows_the_welcome_screen, appliance.answers_a_touch_and_speaks,
+                              appliance.keyboard_reaches_nothing, appliance.logs_to_the_unit_journal,
+                              appliance.is_sandboxed, appliance.restarts_a_hung_panel,
+                              appliance.outlasts_a_squatter, appliance.lends_the_seat_to_the_kiosk_alone,
+                              appliance.finds_a_touch_screen_plugged_in,
+                              appliance.removal_gives_the_console_back, appliance.refuses_a_login_account):
                     check()
             except (CheckFailed, MachineError, subprocess.CalledProcessError) as failure:
                 print(f"appliance: {failure}", file=sys.stderr)

@@ -1,6 +1,7 @@
 """A lobby computer in QEMU, driven from outside: its screen (QMP screendump), its touch screen
-(a USB tablet, QMP input-send-event), its keyboard (QMP send-key), its sound card (an HDA card
-recorded to a WAV file) and a root shell through the QEMU guest agent."""
+(a USB tablet, QMP input-send-event, unplugged and plugged in again with device_del and
+device_add), its keyboard (QMP send-key), its power button (system_powerdown), its sound card
+(an HDA card recorded to a WAV file) and a root shell through the QEMU guest agent."""
 
 import base64
 import json
@@ -91,7 +92,7 @@ class Machine:
             "-no-reboot",
             "-drive", f"file={disk},format=raw,if=virtio,cache=unsafe",
             "-device", "virtio-vga",
-            "-device", "qemu-xhci", "-device", "usb-tablet",
+            "-device", "qemu-xhci", "-device", "usb-tablet,id=touch",
             "-audiodev", f"wav,id=sound,path={self.sound_path}",
             "-device", "intel-hda", "-device", "hda-output,audiodev=sound",
             "-serial", f"file:{self.serial_path}",
@@ -178,6 +179,16 @@ class Machine:
     def keys(self, *names):
         """Keys pressed together, by QEMU's names: keys("ctrl", "alt", "f2")."""
         self._qmp("send-key", keys=[{"type": "qcode", "data": name} for name in names])
+
+    def power_button(self):
+        """A press of the machine's own (ACPI) power button."""
+        self._qmp("system_powerdown")
+
+    def unplug_touch(self):
+        self._qmp("device_del", id="touch")
+
+    def plug_touch(self):
+        self._qmp("device_add", driver="usb-tablet", id="touch")
 
     def sound_frames(self):
         """How many frames the sound card has played so far."""
