@@ -4,7 +4,6 @@
 
 #include "building/resident_rules.h"
 #include "building/residents_csv.h"
-#include "io/printable.h"
 #include "io/regular_file.h"
 
 #include <QDir>
@@ -16,19 +15,6 @@
 #include <toml++/toml.h>
 
 namespace vexa {
-
-QString BuildingProblem::text() const {
-    QString where = printable(file);
-    if (line > 0)
-        where += u':' + QString::number(line);
-    if (line > 0 && column > 0)
-        where += u':' + QString::number(column);
-    return where + QStringLiteral(": ") + printable(what);
-}
-
-bool operator==(const BuildingProblem& a, const BuildingProblem& b) {
-    return a.file == b.file && a.line == b.line && a.column == b.column && a.what == b.what;
-}
 
 namespace {
 
@@ -69,6 +55,7 @@ struct Reader {
     ProblemList problems;
     Building building;
     QString csv;                 // the CSV's name as the file gives it, empty when none
+    QStringList files;           // the files read
     toml::source_position csvAt; // where the file names it
     int residentEntries = 0;     // [[resident]] entries, good or bad
 
@@ -98,7 +85,10 @@ template <typename Target> struct Key {
 template <typename Target>
 void readKeys(Reader& reader, const toml::table& table, std::span<const Key<Target>> keys, Target& target,
               QStringView where) {
-    for (auto&& [name, value] : table) {
+    for (auto&& [keyName, keyValue] : table) {
+        // Named again: clang 14 lets no lambda capture a structured binding.
+        const toml::key& name = keyName;
+        const toml::node& value = keyValue;
         const auto key = std::find_if(keys.begin(), keys.end(),
                                       [&](const Key<Target>& k) { return k.name == name.str(); });
         if (key == keys.end()) {
@@ -282,7 +272,9 @@ constexpr std::array<Section, 2> kSections{{
 }};
 
 void readSections(Reader& reader, const toml::table& file) {
-    for (auto&& [name, value] : file) {
+    for (auto&& [keyName, keyValue] : file) {
+        const toml::key& name = keyName;
+        const toml::node& value = keyValue;
         if (std::any_of(kSections.begin(), kSections.end(),
                         [&](const Section& s) { return s.name == name.str(); }))
             continue;
@@ -306,6 +298,7 @@ bool fetchCsvFromDisk(const QString& path, QByteArray& bytes, QString& why) {
 void readCsv(Reader& reader, const CsvFetch& fetchCsv) {
     const QString path =
         QFileInfo(reader.csv).isAbsolute() ? reader.csv : QFileInfo(reader.path).dir().filePath(reader.csv);
+    reader.files << path;
     QByteArray bytes;
     QString why;
     if (!(fetchCsv ? fetchCsv : CsvFetch(fetchCsvFromDisk))(path, bytes, why)) {
@@ -323,6 +316,7 @@ void readCsv(Reader& reader, const CsvFetch& fetchCsv) {
 BuildingRead parseBuilding(QByteArrayView text, const QString& path, const CsvFetch& fetchCsv) {
     Reader reader;
     reader.path = path;
+    reader.files << path;
     reader.building.path = path;
     if (text.size() > buildingLimits::fileBytes) {
         reader.problems.add(
@@ -341,6 +335,7 @@ BuildingRead parseBuilding(QByteArrayView text, const QString& path, const CsvFe
     }
     BuildingRead read;
     read.problems = reader.problems.take();
+    read.files = reader.files;
     if (read.problems.empty())
         read.building = std::move(reader.building);
     return read;
@@ -352,6 +347,7 @@ BuildingRead readBuilding(const QString& path) {
     if (readRegularFile(path, buildingLimits::fileBytes, bytes, &why) != FileRead::Ok) {
         BuildingRead read;
         read.problems.push_back({path, 0, 0, QStringLiteral("cannot read it: %1").arg(why)});
+        read.files << path;
         return read;
     }
     return parseBuilding(bytes, path);

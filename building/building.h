@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct Resident {
     QString given;      // may be empty, or initials ("R.B.")
     bool listed = true; // false: callable by its code, never shown or announced
     QString address;    // a SIP address, empty when none is given
+
+    friend bool operator==(const Resident&, const Resident&) = default;
 };
 
 struct Building {
@@ -24,6 +27,8 @@ struct Building {
     NameDisplay names = NameDisplay::Full;
     QString concierge = QStringLiteral("1000");
     std::vector<Resident> residents; // in file order: the [[resident]] entries, then the CSV's rows
+
+    friend bool operator==(const Building&, const Building&) = default;
 };
 
 // What is wrong with a building file or its CSV, and where. Line and column count from 1; 0 when
@@ -38,9 +43,9 @@ struct BuildingProblem {
     // "file:line:column: what", safe for a terminal or the journal: the file's name and text
     // shown through printable().
     QString text() const;
-};
 
-bool operator==(const BuildingProblem& a, const BuildingProblem& b);
+    friend bool operator==(const BuildingProblem&, const BuildingProblem&) = default;
+};
 
 // What the panel accepts from a building, refused beyond with a problem that says so.
 namespace buildingLimits {
@@ -57,6 +62,7 @@ inline constexpr int problems = 100;
 struct BuildingRead {
     Building building;                     // meaningful only when ok()
     std::vector<BuildingProblem> problems; // in the order found, file by file
+    QStringList files; // what was read, good or bad: the building file, and the CSV it names
 
     bool ok() const { return problems.empty(); }
 };

@@ -1,8 +1,21 @@
 #include "building/resident_rules.h"
 
+#include "io/printable.h"
+
 #include <algorithm>
 
-namespace vexa::building {
+namespace vexa {
+
+QString BuildingProblem::text() const {
+    QString where = printable(file);
+    if (line > 0)
+        where += u':' + QString::number(line);
+    if (line > 0 && column > 0)
+        where += u':' + QString::number(column);
+    return where + QStringLiteral(": ") + printable(what);
+}
+
+namespace building {
 
 void ProblemList::add(const QString& file, int line, int column, const QString& what) {
     if (full()) {
@@ -89,4 +102,5 @@ QString quoted(QStringView text) {
     return u'"' + text.left(cut).toString() + QStringLiteral("…\"");
 }
 
-} // namespace vexa::building
+} // namespace building
+} // namespace vexa

@@ -215,6 +215,32 @@ TEST_F(BuildingFile, KeepsNamesExactlyAsText) {
                      u"0003|𝔘nicode ﷽||listed|"_qs}));
 }
 
+// toml++ 3.3 asks whether a character outside ASCII is a space wherever one may stand, and for
+// three ranges of characters its table falls to a point it marks unreachable (fixed after 3.3).
+// The library Debian builds answers "no" there: each such character is a syntax error where a
+// space could be, and text inside a string. Every character of those ranges is tried, so that
+// a build that answers otherwise is caught here rather than in a lobby.
+TEST_F(BuildingFile, RefusesCharactersTomlWouldTakeForSpacesCleanly) {
+    const auto utf8 = [](char32_t c) { return QString::fromUcs4(&c, 1).toUtf8(); };
+    int tried = 0;
+    for (const auto& [first, last] :
+         {std::pair(0xA1, 0x499), std::pair(0x2DDE, 0x31D7), std::pair(0xFB06, 0xFEFE)}) {
+        for (char32_t c = char32_t(first); c <= char32_t(last); ++c) {
+            if (c == 0x3000 || (c >= 0xD800 && c <= 0xDFFF))
+                continue; // a space to TOML's parser, and no character at all
+            ++tried;
+            const BuildingRead afterKey = parseBuilding("names " + utf8(c) + "= 1\n", u"b.toml"_qs);
+            ASSERT_EQ(afterKey.problems.size(), 1u) << uint(c);
+            EXPECT_EQ(afterKey.problems[0].line, 1) << uint(c);
+            const BuildingRead inString = parseBuilding(
+                "[[resident]]\nsuite = \"1901\"\nsurname = \"\"\"\\\n" + utf8(c) + "\"\"\"\n", u"b.toml"_qs);
+            ASSERT_TRUE(inString.ok()) << uint(c) << problemTexts(inString).join(u'\n').toStdString();
+            EXPECT_EQ(inString.building.residents.at(0).surname, QString::fromUcs4(&c, 1)) << uint(c);
+        }
+    }
+    EXPECT_GT(tried, 2000);
+}
+
 // A problem quotes the file's own text, and text() shows it so that nothing in it reaches a
 // terminal or the journal as a control: not the file's name, not the text quoted from it.
 TEST_F(BuildingFile, ProblemTextsShowNothingRaw) {
