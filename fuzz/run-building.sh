@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the fuzzer of the building file's reader (building) or of the residents' CSV reader
+# (csv) with clang, runs it on one core for SECONDS (default 600), then minimises its corpus
+# with what the run found. Crashing inputs land in the target's crashes/ folder.
+#   fuzz/run-building.sh building|csv [SECONDS]
+# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev), qt6-base-dev and
+# libtomlplusplus-dev.
+set -euo pipefail
+usage() {
+    echo "usage: fuzz/run-building.sh building|csv [SECONDS]   (a whole number above 0; default 600)" >&2
+    exit 2
+}
+target=${1:-}
+seconds=${2:-600}
+case $target in
+building) folder=fuzz/building_file sources=(building/building.cpp io/regular_file.cpp) ;;
+csv) folder=fuzz/csv sources=() ;;
+*) usage ;;
+esac
+# libFuzzer reads 0 as "no limit".
+[[ $seconds =~ ^[1-9][0-9]*$ ]] || usage
+cd "$(dirname "$0")/.."
+
+build=build/fuzz/$target
+fuzzer=$build/${target}_fuzzer
+max_len=16384 # a few hundred rows: longer inputs only slow every run
+mkdir -p "$build" "$folder/corpus" "$folder/crashes"
+
+# toml++ is compiled in from its headers (TOML_HEADER_ONLY=1), the same source as Debian's
+# shared library, so that its parser carries coverage too and libFuzzer can steer through it.
+# Two faults of toml++ 3.3's own are let through, as Debian's build of it lets them through
+# harmlessly (fuzz/README.md): its assertions are left out, as the library holds none, and
+# UBSan does not stop at its "unreachable" points, one of which its whitespace table reaches.
+# Qt is the system's and is not instrumented.
+echo "== building $fuzzer"
+# shellcheck disable=SC2046 # pkg-config's flags are meant to split
+clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer -fPIC -Wall -Wextra \
+    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-sanitize=unreachable \
+    -DTOML_HEADER_ONLY=1 '-DTOML_ASSERT(expr)=static_assert(true)' -I. $(pkg-config --cflags Qt6Core) \
+    "fuzz/${target}$([ "$target" = building ] && echo _file)_fuzzer.cpp" \
+    building/resident_rules.cpp building/residents_csv.cpp io/printable.cpp "${sources[@]}" \
+    $(pkg-config --libs Qt6Core) -o "$fuzzer"
+
+count() { find "$1" -type f | wc -l; }
+kib() { du -sk --apparent-size "$1" | cut -f1; }
+
+# New finds go to a fresh directory; the committed corpus and the seeds are read only.
+found=$build/found
+rm -rf "$found"
+mkdir -p "$found"
+log=$build/fuzz.log
+echo "== fuzzing for ${seconds}s (log: $log)"
+status=0
+"$fuzzer" -max_total_time="$seconds" -max_len=$max_len -malloc_limit_mb=512 -timeout=10 \
+    -dict="$folder/dict" -print_final_stats=1 -artifact_prefix="$folder/crashes/" \
+    "$found" "$folder/corpus" "$folder/seeds" >"$log" 2>&1 || status=$?
+grep -E '^#[0-9]+.*(INITED|DONE)|^Done [0-9]+ runs|^stat::' "$log" || true
+if [ "$status" -ne 0 ]; then
+    tail -n 60 "$log"
+    echo "== the fuzzer stopped with status $status; the input is in $folder/crashes/:"
+    find "$folder/crashes" -type f -newer "$fuzzer"
+    exit "$status"
+fi
+
+echo "== merging"
+merged=$build/merged
+rm -rf "$merged"
+mkdir -p "$merged"
+before=$(($(count "$folder/corpus") + $(count "$found")))
+"$fuzzer" -merge=1 -max_len=$max_len -malloc_limit_mb=512 -timeout=10 \
+    "$merged" "$folder/corpus" "$found" "$folder/seeds" >"$build/merge.log" 2>&1
+grep -E '^MERGE-OUTER: [0-9]+ new files' "$build/merge.log" || true
+find "$folder/corpus" -type f -delete
+cp "$merged"/* "$folder/corpus/" 2>/dev/null || true
+echo "corpus before merge: $before files (committed + found this run)"
+echo "corpus after merge:  $(count "$folder/corpus") files, $(kib "$folder/corpus") KiB"
