@@ -41,36 +41,8 @@ clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer -fPIC -Wall -Wextra \
     building/resident_rules.cpp building/residents_csv.cpp io/printable.cpp "${sources[@]}" \
     $(pkg-config --libs Qt6Core) -o "$fuzzer"
 
-count() { find "$1" -type f | wc -l; }
-kib() { du -sk --apparent-size "$1" | cut -f1; }
-
-# New finds go to a fresh directory; the committed corpus and the seeds are read only.
-found=$build/found
-rm -rf "$found"
-mkdir -p "$found"
-log=$build/fuzz.log
-echo "== fuzzing for ${seconds}s (log: $log)"
-status=0
-"$fuzzer" -max_total_time="$seconds" -max_len=$max_len -malloc_limit_mb=512 -timeout=10 \
-    -dict="$folder/dict" -print_final_stats=1 -artifact_prefix="$folder/crashes/" \
-    "$found" "$folder/corpus" "$folder/seeds" >"$log" 2>&1 || status=$?
-grep -E '^#[0-9]+.*(INITED|DONE)|^Done [0-9]+ runs|^stat::' "$log" || true
-if [ "$status" -ne 0 ]; then
-    tail -n 60 "$log"
-    echo "== the fuzzer stopped with status $status; the input is in $folder/crashes/:"
-    find "$folder/crashes" -type f -newer "$fuzzer"
-    exit "$status"
-fi
-
-echo "== merging"
-merged=$build/merged
-rm -rf "$merged"
-mkdir -p "$merged"
-before=$(($(count "$folder/corpus") + $(count "$found")))
-"$fuzzer" -merge=1 -max_len=$max_len -malloc_limit_mb=512 -timeout=10 \
-    "$merged" "$folder/corpus" "$found" "$folder/seeds" >"$build/merge.log" 2>&1
-grep -E '^MERGE-OUTER: [0-9]+ new files' "$build/merge.log" || true
-find "$folder/corpus" -type f -delete
-cp "$merged"/* "$folder/corpus/" 2>/dev/null || true
-echo "corpus before merge: $before files (committed + found this run)"
-echo "corpus after merge:  $(count "$folder/corpus") files, $(kib "$folder/corpus") KiB"
+limits=("-max_len=$max_len" -malloc_limit_mb=512 -timeout=10)
+steering=(-dict="$folder/dict")
+# shellcheck source=fuzz/run-and-merge.sh
+source fuzz/run-and-merge.sh
+run_and_merge "$fuzzer" "$seconds" "$folder/corpus" "$folder/crashes" "$build" "$folder/seeds"

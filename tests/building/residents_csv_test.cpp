@@ -179,10 +179,12 @@ TEST_F(CsvFolder, CountsResidentsFromTheFileAndTheCsv) {
         EXPECT_EQ(summary(read.building), c.summary);
         ASSERT_EQ(read.building.residents.size(), std::size_t(c.inFile + c.inCsv));
         // The file's entries come first, then the CSV's rows, each in its order.
-        if (c.inFile > 0)
+        if (c.inFile > 0) {
             EXPECT_EQ(read.building.residents.front().surname, u"S0"_qs);
-        if (c.inCsv > 0)
+        }
+        if (c.inCsv > 0) {
             EXPECT_EQ(read.building.residents.back().surname, u"Surname%1"_qs.arg(c.inCsv - 1));
+        }
     }
 }
 
