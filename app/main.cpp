@@ -4,6 +4,7 @@
 #include "app/log_output.h"
 #include "app/program_folder.h"
 #include "app/service_notify.h"
+#include "building/building.h"
 #include "clock/clock.h"
 #include "form/look.h"
 #include "form/units.h"
@@ -39,6 +40,19 @@ struct Options {
     bool fast = false;
     bool listElements = false;
 };
+
+// As `visudo -c` and `nginx -t` check theirs: the summary on standard output and status 0, or each
+// problem in a line of its own on standard error and status 2.
+int checkBuildingFile(const QString& path) {
+    const vexa::BuildingRead read = vexa::readBuilding(path);
+    if (read.ok()) {
+        std::printf("%s: %s\n", qPrintable(printable(path)), qPrintable(vexa::summary(read.building)));
+        return 0;
+    }
+    for (const vexa::BuildingProblem& problem : read.problems)
+        std::fprintf(stderr, "%s\n", qPrintable(problem.text()));
+    return 2;
+}
 
 // Reads the options before any window system is touched, so that a wrong option is told
 // plainly even where no window could open. Exits for --help, --version and errors.
@@ -97,7 +111,13 @@ Options readOptions(int argc, char** argv) {
     QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Qt platform plugin."),
                                 QStringLiteral("name"));
     platform.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, trace, quit, scale, kiosk, replay, fast, listElements, platform});
+    const QCommandLineOption checkBuilding(
+        QStringLiteral("check-building"),
+        QStringLiteral("Checks a building file, and the residents' CSV it names, and exits: status 0 "
+                       "and a summary, or status 2 and every problem, each with its file, line and column."),
+        QStringLiteral("FILE"));
+    parser.addOptions(
+        {help, version, trace, quit, scale, kiosk, replay, fast, listElements, checkBuilding, platform});
 
     if (!parser.parse(probe.arguments())) {
         std::fprintf(stderr, "vexa-panel: %s\nTry 'vexa-panel --help'.\n",
@@ -117,6 +137,8 @@ Options readOptions(int argc, char** argv) {
                      qPrintable(printable(parser.positionalArguments().first())));
         std::exit(2);
     }
+    if (parser.isSet(checkBuilding))
+        std::exit(checkBuildingFile(parser.value(checkBuilding)));
     bool scaleOk = false;
     const double scaleValue = parser.value(scale).toDouble(&scaleOk);
     // Written so that NaN, which compares false with everything, is refused too.

@@ -61,37 +61,8 @@ for f in assets/sounds/*.wav; do
     fi
 done
 
-count() { find "$1" -type f | wc -l; }
-kib() { du -sk --apparent-size "$1" | cut -f1; }
-
-# New finds go to a fresh directory; the committed corpus and the seeds are read only.
-found=$build/found
-rm -rf "$found"
-mkdir -p "$found"
-log=$build/fuzz.log
-echo "== fuzzing for ${seconds}s (log: $log)"
-status=0
-"$fuzzer" -max_total_time="$seconds" -max_len=$max_len -malloc_limit_mb=256 -timeout=10 \
-    -use_value_profile=1 -dict=fuzz/wav.dict -print_final_stats=1 -artifact_prefix=fuzz/crashes/ \
-    "$found" fuzz/corpus fuzz/seeds "$prompts" >"$log" 2>&1 || status=$?
-grep -E '^#[0-9]+.*(INITED|DONE)|^Done [0-9]+ runs|^stat::' "$log" || true
-if [ "$status" -ne 0 ]; then
-    tail -n 60 "$log"
-    echo "== the fuzzer stopped with status $status; the input is in fuzz/crashes/:"
-    find fuzz/crashes -type f -newer "$fuzzer"
-    exit "$status"
-fi
-
-echo "== merging"
-merged=$build/merged
-rm -rf "$merged"
-mkdir -p "$merged"
-before=$(($(count fuzz/corpus) + $(count "$found")))
-"$fuzzer" -merge=1 -max_len=$max_len -malloc_limit_mb=256 -timeout=10 \
-    "$merged" fuzz/corpus "$found" fuzz/seeds "$prompts" >"$build/merge.log" 2>&1
-grep -E '^MERGE-OUTER: [0-9]+ new files' "$build/merge.log" || true
-find "$merged" -type f -size +${max_len}c -delete
-find fuzz/corpus -type f -delete
-cp "$merged"/* fuzz/corpus/
-echo "corpus before merge: $before files (committed + found this run)"
-echo "corpus after merge:  $(count fuzz/corpus) files, $(kib fuzz/corpus) KiB"
+limits=("-max_len=$max_len" -malloc_limit_mb=256 -timeout=10)
+steering=(-use_value_profile=1 -dict=fuzz/wav.dict)
+# shellcheck source=fuzz/run-and-merge.sh
+source fuzz/run-and-merge.sh
+run_and_merge "$fuzzer" "$seconds" fuzz/corpus fuzz/crashes "$build" fuzz/seeds "$prompts"

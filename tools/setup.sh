@@ -9,6 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
   libsdl2-dev libsystemd-dev
+  libtomlplusplus-dev
   fonts-liberation2 fonts-dejavu-core
 )
 bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace vexa {
+
+// How the directory shows a resident's name ("full", "surname-initial", "suite-only").
+enum class NameDisplay { Full, SurnameInitial, SuiteOnly };
+
+struct Resident {
+    QString suite; // four ASCII digits, the code the keypad dials
+    QString surname;
+    QString given;      // may be empty, or initials ("R.B.")
+    bool listed = true; // false: callable by its code, never shown or announced
+    QString address;    // a SIP address, empty when none is given
+
+    friend bool operator==(const Resident&, const Resident&) = default;
+};
+
+struct Building {
+    QString path; // the building file, as it was named
+    NameDisplay names = NameDisplay::Full;
+    QString concierge = QStringLiteral("1000");
+    std::vector<Resident> residents; // in file order: the [[resident]] entries, then the CSV's rows
+
+    friend bool operator==(const Building&, const Building&) = default;
+};
+
+// What is wrong with a building file or its CSV, and where. Line and column count from 1; 0 when
+// the problem has no place (a file that cannot be read). In a CSV the column is the field's
+// number.
+struct BuildingProblem {
+    QString file;
+    int line = 0;
+    int column = 0;
+    QString what; // as found, with the file's own text in it: quote it through text()
+
+    // "file:line:column: what", safe for a terminal or the journal: the file's name and text
+    // shown through printable().
+    QString text() const;
+
+    friend bool operator==(const BuildingProblem&, const BuildingProblem&) = default;
+};
+
+// What the panel accepts from a building, refused beyond with a problem that says so.
+namespace buildingLimits {
+inline constexpr qint64 fileBytes = 1024 * 1024;     // the building file
+inline constexpr qint64 csvBytes = 16 * 1024 * 1024; // the CSV it names
+inline constexpr int residents = 50000;              // [[resident]] entries and CSV rows together
+inline constexpr int textLength = 200;               // characters of a surname, a given name or an address
+// A file broken on every line would otherwise give a problem per line; past this many the
+// rest are summed up in one.
+inline constexpr int problems = 100;
+} // namespace buildingLimits
+
+// A building, or every problem found in it (never both).
+struct BuildingRead {
+    Building building;                     // meaningful only when ok()
+    std::vector<BuildingProblem> problems; // in the order found, file by file
+    QStringList files; // what was read, good or bad: the building file, and the CSV it names
+
+    bool ok() const { return problems.empty(); }
+};
+
+// Reads the building file at `path` and the CSV it names, each through readRegularFile with its
+// cap: a FIFO, a device or a file over the limit is refused as a problem.
+BuildingRead readBuilding(const QString& path);
+
+// How the reader gets the CSV that a building file names: its bytes or why not, in a few words
+// ("no such file", "larger than 16 MB").
+using CsvFetch = std::function<bool(const QString& path, QByteArray& bytes, QString& why)>;
+
+// The same reading on a building file's bytes already in memory (the fuzzer, --check-building
+// on a file already read). `path` names the file in problems and is the folder the CSV's name
+// is taken against; `fetchCsv` reads the CSV, by default from disk with its cap.
+BuildingRead parseBuilding(QByteArrayView text, const QString& path, const CsvFetch& fetchCsv = {});
+
+// "412 residents, 3 unlisted, concierge 1000": the line --check-building prints.
+QString summary(const Building& building);
+
+} // namespace vexa

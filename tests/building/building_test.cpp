@@ -1,0 +1,295 @@
+// Building files, good and bad, read from disk as --check-building reads them: what a good file
+// gives, and for a bad one every problem with its file, line and column.
+#include "building/building.h"
+#include "building_files.h"
+
+#include "qt_printers.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace vexa::testing {
+namespace {
+
+class BuildingFile : public BuildingFolder {};
+
+struct BadCase {
+    const char* name;
+    QByteArray toml;
+    QStringList problems; // text(), with "F" for the file's path
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadBuildingFile : public BuildingFolder, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadBuildingFile, GivesEveryProblemWithItsPlace) {
+    const QString path = write("building.toml", GetParam().toml);
+    const BuildingRead read = readBuilding(path);
+    QStringList expected;
+    for (const QString& p : GetParam().problems)
+        expected << QString(p).replace(u"F:"_qs, path + u':').replace(u"DIR"_qs, dir.path());
+    EXPECT_EQ(problemTexts(read), expected);
+    EXPECT_FALSE(read.ok());
+}
+
+const QByteArray kResident = "[[resident]]\nsuite = \"1901\"\nsurname = \"Abrant\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Toml, BadBuildingFile,
+    ::testing::Values(
+        BadCase{"SyntaxError",
+                "[directory\nnames = \"full\"\n",
+                // toml++ writes the newline as \n; text() shows its backslash as \\.
+                {"F:1:11: Error while parsing table header: expected ']', saw '\\\\n'"}},
+        BadCase{"DuplicateKey",
+                "[directory]\nnames = \"full\"\nnames = \"suite-only\"\n",
+                {"F:3:9: Error while parsing key-value pair: cannot redefine existing string 'names'"}},
+        BadCase{"DuplicateTable",
+                "[directory]\nnames = \"full\"\n[directory]\n",
+                {"F:3:1: Error while parsing table header: cannot redefine existing table 'directory'"}},
+        BadCase{"BadUtf8",
+                "[[resident]]\nsuite = \"1901\"\nsurname = \"Ab\xE9rant\"\n",
+                {"F:3:13: Encountered invalid utf-8 sequence"}},
+        BadCase{
+            "SuiteNotFourDigits",
+            "[[resident]]\nsuite = \"190\"\nsurname = \"A\"\n"
+            "[[resident]]\nsuite = \"19011\"\nsurname = \"B\"\n"
+            "[[resident]]\nsuite = \"19a1\"\nsurname = \"C\"\n"
+            "[[resident]]\nsuite = \"\xEF\xBC\x91\xEF\xBC\x99\xEF\xBC\x90\xEF\xBC\x91\"\nsurname = \"D\"\n"
+            "[[resident]]\nsuite = \"\"\nsurname = \"E\"\n",
+            {"F:2:9: suite code \"190\" is not four digits", "F:5:9: suite code \"19011\" is not four digits",
+             "F:8:9: suite code \"19a1\" is not four digits",
+             "F:11:9: suite code \"１９０１\" is not four digits",
+             "F:14:9: suite code \"\" is not four digits"}},
+        BadCase{"SuiteANumber",
+                "[[resident]]\nsuite = 1901\nsurname = \"Abrant\"\n",
+                {"F:2:9: suite must be text in quotes, such as \"1901\", not a number"}},
+        BadCase{"SuiteTheConciergesCode",
+                "[directory]\nconcierge = \"0000\"\n[[resident]]\nsuite = \"0000\"\nsurname = \"Abrant\"\n",
+                {"F:4:9: suite code \"0000\" is the concierge's code"}},
+        BadCase{"ConciergeNotFourDigits",
+                "[directory]\nconcierge = \"100\"\n",
+                {"F:2:13: concierge code \"100\" is not four digits"}},
+        BadCase{"ConciergeANumber",
+                "[directory]\nconcierge = 1000\n",
+                {"F:2:13: concierge must be text in quotes, such as \"1000\", not a number"}},
+        BadCase{
+            "MissingSurname",
+            "[[resident]]\nsuite = \"1901\"\n\n[[resident]]\nsuite = \"1902\"\nsurname = \"\"\n"
+            "[[resident]]\nsuite = \"1903\"\nsurname = \" \\t\"\n",
+            {"F:1:1: missing surname in [[resident]]", "F:6:11: missing surname", "F:9:11: missing surname"}},
+        BadCase{
+            "MissingSuite", "[[resident]]\nsurname = \"Abrant\"\n", {"F:1:1: missing suite in [[resident]]"}},
+        BadCase{"WrongTypes",
+                "[directory]\nnames = 1\ncsv = true\n[[resident]]\nsuite = \"1901\"\nsurname = [\"A\"]\n"
+                "given = 1979-05-27\nlisted = \"no\"\naddress = {}\n",
+                {"F:2:9: names must be text in quotes, such as \"full\", not a number",
+                 "F:3:7: csv must be text in quotes, such as \"residents.csv\", not true or false",
+                 "F:6:11: surname must be text in quotes, such as \"Abrant\", not a list",
+                 "F:7:9: given must be text in quotes, such as \"Lise\", not a date or time",
+                 "F:8:10: listed must be true or false, not text",
+                 "F:9:11: address must be text in quotes, such as \"sip:lise@example.org\", not a table"}},
+        BadCase{"UnknownNames",
+                "[directory]\nnames = \"surname\"\n",
+                {"F:2:9: names must be \"full\", \"surname-initial\" or \"suite-only\", not \"surname\""}},
+        BadCase{"UnknownKeysAndTables",
+                "title = \"Tower\"\n[dirctory]\nnames = \"full\"\n[directory]\nname = \"full\"\n"
+                "[[residents]]\nsuite = \"1901\"\n[[resident]]\nsuite = \"1901\"\nsurname = "
+                "\"Abrant\"\nsufix = \"Jr\"\n",
+                {"F:1:1: unknown key \"title\"", "F:2:2: unknown table [dirctory]",
+                 "F:5:1: unknown key \"name\" in [directory]; the keys are names, concierge, csv",
+                 "F:6:3: unknown table [[residents]]",
+                 "F:11:1: unknown key \"sufix\" in [[resident]]; the keys are suite, surname, given, listed, "
+                 "address"}},
+        BadCase{"SectionsOfTheWrongShape",
+                "directory = \"full\"\n[resident]\nsuite = \"1901\"\n",
+                {"F:1:13: directory must be a table, [directory], not text",
+                 "F:2:1: resident must be a list of [[resident]] tables, not a table"}},
+        BadCase{"AddressNotSip",
+                kResident + "address = \"lise@127.0.0.1\"\n",
+                {"F:4:11: address \"lise@127.0.0.1\" is not a SIP address (sip:…)"}},
+        BadCase{"NameTooLong",
+                kResident + "given = \"" + QByteArray(201, 'a') + "\"\n",
+                {"F:4:9: given name is longer than 200 characters"}},
+        BadCase{"CsvMissing",
+                "[directory]\ncsv = \"none.csv\"\n",
+                {"F:2:7: cannot read \"DIR/none.csv\": no such file"}},
+        BadCase{"CsvNamesNoFile", "[directory]\ncsv = \"\"\n", {"F:2:7: csv \"\" does not name a file"}},
+        // Problems are in the file's order, whatever order toml++ hands the tables in.
+        BadCase{"EveryProblemInOrder",
+                "[[resident]]\nsuite = \"19\"\nsurname = \"\"\n[directory]\nnames = \"all\"\n",
+                {"F:2:9: suite code \"19\" is not four digits", "F:3:11: missing surname",
+                 "F:5:9: names must be \"full\", \"surname-initial\" or \"suite-only\", not \"all\""}}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BuildingFile, ReadsEveryKey) {
+    const QString path = write("building.toml", "# The Tower\n"
+                                                "[directory]\n"
+                                                "names = \"surname-initial\"\n"
+                                                "concierge = \"0999\"\n"
+                                                "\n"
+                                                "[[resident]]\n"
+                                                "suite = \"1901\"\n"
+                                                "surname = \"Abrant\"\n"
+                                                "given = \"Lise\"\n"
+                                                "listed = true\n"
+                                                "address = \"sip:lise@127.0.0.1:5090\"\n"
+                                                "\n"
+                                                "[[resident]]\n"
+                                                "suite = \"0042\"\n"
+                                                "surname = \"Émond\"\n"
+                                                "listed = false\n");
+    const BuildingRead read = readBuilding(path);
+    ASSERT_TRUE(read.ok()) << problemTexts(read).join(u'\n').toStdString();
+    EXPECT_EQ(read.building.path, path);
+    EXPECT_EQ(read.building.names, NameDisplay::SurnameInitial);
+    EXPECT_EQ(read.building.concierge, u"0999"_qs);
+    ASSERT_EQ(read.building.residents.size(), 2u);
+    EXPECT_EQ(describe(read.building.residents[0]), u"1901|Abrant|Lise|listed|sip:lise@127.0.0.1:5090"_qs);
+    EXPECT_EQ(describe(read.building.residents[1]), u"0042|Émond||unlisted|"_qs);
+    EXPECT_EQ(summary(read.building), u"2 residents, 1 unlisted, concierge 0999"_qs);
+}
+
+TEST_F(BuildingFile, LeavesWhatIsNotSaidAtItsDefault) {
+    for (const QByteArray& toml :
+         {QByteArray(), QByteArray("[directory]\n"), QByteArray("\xEF\xBB\xBF# empty\n")}) {
+        const BuildingRead read = readBuilding(write("building.toml", toml));
+        ASSERT_TRUE(read.ok()) << problemTexts(read).join(u'\n').toStdString();
+        EXPECT_EQ(read.building.names, NameDisplay::Full);
+        EXPECT_EQ(summary(read.building), u"0 residents, 0 unlisted, concierge 1000"_qs);
+    }
+    const BuildingRead one = readBuilding(write("building.toml", kResident));
+    ASSERT_TRUE(one.ok());
+    EXPECT_EQ(describe(one.building.residents.at(0)), u"1901|Abrant||listed|"_qs);
+    EXPECT_EQ(summary(one.building), u"1 resident, 0 unlisted, concierge 1000"_qs);
+}
+
+TEST_F(BuildingFile, ReadsEachWayOfShowingNames) {
+    for (const auto& [word, display] :
+         {std::pair("full", NameDisplay::Full), std::pair("surname-initial", NameDisplay::SurnameInitial),
+          std::pair("suite-only", NameDisplay::SuiteOnly)}) {
+        const BuildingRead read =
+            readBuilding(write("building.toml", QByteArray("[directory]\nnames = \"") + word + "\"\n"));
+        ASSERT_TRUE(read.ok()) << word;
+        EXPECT_EQ(read.building.names, display) << word;
+    }
+}
+
+// A building may have namesakes, and two residents may share a suite, even under the same
+// name: both are kept, in the file's order.
+TEST_F(BuildingFile, KeepsResidentsWhoShareASuiteOrAName) {
+    const BuildingRead read = readBuilding(write(
+        "building.toml", kResident + "given = \"Lise\"\n" + kResident + "given = \"Lise\"\n" + kResident +
+                             "given = \"Marc\"\n"
+                             "[[resident]]\nsuite = \"1902\"\n"
+                             "surname = \"Abrant\"\ngiven = \"Lise\"\n"));
+    ASSERT_TRUE(read.ok()) << problemTexts(read).join(u'\n').toStdString();
+    EXPECT_EQ(describeAll(read.building),
+              QStringList({"1901|Abrant|Lise|listed|", "1901|Abrant|Lise|listed|", "1901|Abrant|Marc|listed|",
+                           "1902|Abrant|Lise|listed|"}));
+}
+
+// Names are text, whatever they look like: markup, a direction override, control characters,
+// letters outside the Basic Multilingual Plane. Showing them safely is the panel's job; the
+// reader keeps them exactly.
+TEST_F(BuildingFile, KeepsNamesExactlyAsText) {
+    const BuildingRead read =
+        readBuilding(write("building.toml", "[[resident]]\n"
+                                            "suite = \"0001\"\n"
+                                            "surname = \"<img src=x>\"\n"
+                                            "given = \"<b>x\"\n"
+                                            "[[resident]]\n"
+                                            "suite = \"0002\"\n"
+                                            "surname = \"\\u202Eevil\"\n"
+                                            "given = \"a\\u0007\\tb\\r\\nc\\u001B[31m\"\n"
+                                            "[[resident]]\n"
+                                            "suite = \"0003\"\n"
+                                            "surname = \"𝔘nicode ﷽\"\n"));
+    ASSERT_TRUE(read.ok()) << problemTexts(read).join(u'\n').toStdString();
+    EXPECT_EQ(
+        describeAll(read.building),
+        QStringList({"0001|<img src=x>|<b>x|listed|", u"0002|\u202Eevil|a\u0007\tb\r\nc\u001B[31m|listed|"_qs,
+                     u"0003|𝔘nicode ﷽||listed|"_qs}));
+}
+
+// toml++ 3.3 asks whether a character outside ASCII is a space wherever one may stand, and for
+// three ranges of characters its table falls to a point it marks unreachable (fixed after 3.3).
+// The library Debian builds answers "no" there: each such character is a syntax error where a
+// space could be, and text inside a string. Every character of those ranges is tried, so that
+// a build that answers otherwise is caught here rather than in a lobby.
+TEST_F(BuildingFile, RefusesCharactersTomlWouldTakeForSpacesCleanly) {
+    const auto utf8 = [](char32_t c) { return QString::fromUcs4(&c, 1).toUtf8(); };
+    int tried = 0;
+    for (const auto& [first, last] :
+         {std::pair(0xA1, 0x499), std::pair(0x2DDE, 0x31D7), std::pair(0xFB06, 0xFEFE)}) {
+        for (char32_t c = char32_t(first); c <= char32_t(last); ++c) {
+            if (c == 0x3000 || (c >= 0xD800 && c <= 0xDFFF))
+                continue; // a space to TOML's parser, and no character at all
+            ++tried;
+            const BuildingRead afterKey = parseBuilding("names " + utf8(c) + "= 1\n", u"b.toml"_qs);
+            ASSERT_EQ(afterKey.problems.size(), 1u) << uint(c);
+            EXPECT_EQ(afterKey.problems[0].line, 1) << uint(c);
+            const BuildingRead inString = parseBuilding(
+                "[[resident]]\nsuite = \"1901\"\nsurname = \"\"\"\\\n" + utf8(c) + "\"\"\"\n", u"b.toml"_qs);
+            ASSERT_TRUE(inString.ok()) << uint(c) << problemTexts(inString).join(u'\n').toStdString();
+            EXPECT_EQ(inString.building.residents.at(0).surname, QString::fromUcs4(&c, 1)) << uint(c);
+        }
+    }
+    EXPECT_GT(tried, 2000);
+}
+
+// A problem quotes the file's own text, and text() shows it so that nothing in it reaches a
+// terminal or the journal as a control: not the file's name, not the text quoted from it.
+TEST_F(BuildingFile, ProblemTextsShowNothingRaw) {
+    const QString path =
+        write("b\x1b[2Jad.toml", "[[resident]]\nsuite = \"\\u001B[2J\\u202E19\"\nsurname = \"A\"\n");
+    const BuildingRead read = readBuilding(path);
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems[0].what, u"suite code \"\u001B[2J\u202E19\" is not four digits"_qs);
+    EXPECT_EQ(read.problems[0].text(),
+              dir.path() + u"/b\\x1b[2Jad.toml:2:9: suite code \"\\x1b[2J\\u202e19\" is not four digits"_qs);
+}
+
+// Names are counted in characters as a person counts them: 200 letters are a name, 201 are
+// refused, a letter outside the Basic Multilingual Plane (two UTF-16 units) counting as one.
+TEST_F(BuildingFile, RefusesANameLongerThanTheLimit) {
+    const QByteArray fraktur = "\xF0\x9D\x94\x98"; // U+1D518, one character
+    QByteArray longest;
+    for (int i = 0; i < buildingLimits::textLength; ++i)
+        longest += fraktur;
+    const BuildingRead fits =
+        readBuilding(write("building.toml", kResident + "given = \"" + longest + "\"\n"));
+    EXPECT_TRUE(fits.ok()) << problemTexts(fits).join(u'\n').toStdString();
+    const BuildingRead over = readBuilding(
+        write("building.toml", "[[resident]]\nsuite = \"1901\"\nsurname = \"" + longest + "a\"\n"));
+    EXPECT_EQ(problemTexts(over),
+              QStringList({dir.path() + u"/building.toml:3:11: surname is longer than 200 characters"_qs}));
+}
+
+// A file that is not a plain file of at most the limit is refused before it is parsed, as
+// --replay files are: nothing waits on a FIFO or reads a device without end.
+TEST_F(BuildingFile, RefusesWhatIsNotAFileOfAtMostTheLimit) {
+    const QString fifo = dir.filePath("fifo.toml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray largest = "# " + QByteArray(buildingLimits::fileBytes - 3, 'x') + "\n";
+    ASSERT_EQ(largest.size(), buildingLimits::fileBytes);
+    EXPECT_TRUE(readBuilding(write("largest.toml", largest)).ok());
+    struct Case {
+        QString path;
+        QString problem;
+    };
+    for (const Case& c :
+         {Case{dir.filePath("none.toml"), u": cannot read it: no such file"_qs},
+          Case{fifo, u": cannot read it: a FIFO, not a file"_qs},
+          Case{dir.path(), u": cannot read it: a directory, not a file"_qs},
+          Case{u"/dev/zero"_qs, u": cannot read it: a device, not a file"_qs},
+          Case{write("large.toml", largest + "\n"), u": cannot read it: larger than 1 MB"_qs}}) {
+        EXPECT_EQ(problemTexts(readBuilding(c.path)), QStringList(c.path + c.problem));
+    }
+}
+
+} // namespace
+} // namespace vexa::testing
