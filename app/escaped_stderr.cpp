@@ -1,5 +1,7 @@
 #include "app/escaped_stderr.h"
 
+#include "io/utf8.h"
+
 #include <QChar>
 #include <cerrno>
 #include <cstdio>
@@ -35,39 +37,6 @@ void appendCode(std::string& out, const char* format, unsigned code) {
     out += shown;
 }
 
-// The UTF-8 character starting at `s` (at most `size` bytes): its length, with its code in
-// `code`; 0 when `s` holds only its beginning; -1 when no character starts there.
-int decode(const unsigned char* s, size_t size, char32_t& code) {
-    const unsigned char lead = s[0];
-    int length;
-    unsigned char low = 0x80, high = 0xBF; // the second byte's range, narrower after some leads
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong form
-        high = lead == 0xED ? 0x9F : 0xBF; // no surrogate
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
-    } else {
-        return -1;
-    }
-    for (int i = 1; i < length; ++i) {
-        if (size_t(i) >= size)
-            return 0;
-        const unsigned char c = s[i];
-        if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF))
-            return -1;
-        code = (code << 6) | (c & 0x3F);
-    }
-    return length;
-}
-
 // As printable() decides: Qt's printable characters, less the line and paragraph separators.
 bool showsAsItIs(char32_t c) {
     const QChar::Category category = QChar::category(c);
@@ -99,7 +68,7 @@ ssize_t writeEscaped(void* cookie, const char* data, size_t size) {
             ++at;
         } else {
             char32_t code = 0;
-            const int length = decode(s + at, bytes.size() - at, code);
+            const int length = decodeUtf8(s + at, bytes.size() - at, code);
             if (length == 0) { // the rest of it comes with the next write
                 pending.size = bytes.size() - at;
                 for (size_t i = 0; i < pending.size; ++i)

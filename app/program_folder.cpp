@@ -1,9 +1,11 @@
 #include "app/program_folder.h"
 
 #include "io/printable.h"
+#include "io/utf8.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -16,10 +18,10 @@ namespace {
 
 // How many bytes the UTF-8 character at the start of `bytes` takes, or 0 if none starts there.
 qsizetype characterLength(QByteArrayView bytes) {
-    for (qsizetype n = 1; n <= 4 && n <= bytes.size(); ++n)
-        if (fileName(bytes.first(n).toByteArray()))
-            return n;
-    return 0;
+    char32_t code = 0;
+    const int length =
+        decodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), std::size_t(bytes.size()), code);
+    return std::max(length, 0);
 }
 
 } // namespace

@@ -320,7 +320,7 @@ BuildingRead parseBuilding(QByteArrayView text, const QString& path, const CsvFe
     reader.building.path = path;
     if (text.size() > buildingLimits::fileBytes) {
         reader.problems.add(
-            path, 0, 0, QStringLiteral("larger than %1 MB").arg(buildingLimits::fileBytes / (1024 * 1024)));
+            path, 0, 0, QStringLiteral("larger than %1 MiB").arg(buildingLimits::fileBytes / (1024 * 1024)));
     } else {
         try {
             const toml::table file = toml::parse(std::string_view(text.data(), std::size_t(text.size())));

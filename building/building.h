@@ -72,7 +72,7 @@ struct BuildingRead {
 BuildingRead readBuilding(const QString& path);
 
 // How the reader gets the CSV that a building file names: its bytes or why not, in a few words
-// ("no such file", "larger than 16 MB").
+// ("no such file", "larger than 16 MiB").
 using CsvFetch = std::function<bool(const QString& path, QByteArray& bytes, QString& why)>;
 
 // The same reading on a building file's bytes already in memory (the fuzzer, --check-building

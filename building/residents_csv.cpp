@@ -1,5 +1,7 @@
 #include "building/residents_csv.h"
 
+#include "io/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -8,41 +10,13 @@ namespace vexa::building {
 
 namespace {
 
-// The first byte of `bytes` that is not part of well-formed UTF-8 (no overlong form, no
-// surrogate, nothing past U+10FFFF), or -1 when there is none.
+// The first byte of `bytes` that is not part of well-formed UTF-8, or -1 when there is none.
 qsizetype firstBadUtf8(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        int length = 0;
-        char32_t c = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            c = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            c = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            c = lead & 0x07;
-        } else {
-            return i;
-        }
-        if (n - i < length)
-            return i;
-        for (int k = 1; k < length; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return i;
-            c = (c << 6) | (p[i + k] & 0x3F);
-        }
-        if ((length == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
-            (length == 4 && (c < 0x10000 || c > 0x10FFFF)))
+    char32_t code = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const int length = decodeUtf8(p + i, std::size_t(bytes.size() - i), code);
+        if (length <= 0)
             return i;
         i += length;
     }

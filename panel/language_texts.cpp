@@ -1,5 +1,7 @@
 #include "panel/language_texts.h"
 
+#include "panel/keyed_table.h"
+
 namespace vexa {
 
 namespace {
@@ -37,14 +39,8 @@ constexpr TextRow textTable[] = {
      "West."},
 };
 
-// A text added without its row, or rows out of order, does not compile.
-constexpr bool inOrder() {
-    for (std::size_t i = 0; i < std::size(textTable); ++i)
-        if (static_cast<std::size_t>(textTable[i].text) != i)
-            return false;
-    return std::size(textTable) == static_cast<std::size_t>(PanelText::Count);
-}
-static_assert(inOrder(), "textTable has one row for each PanelText, in its order");
+static_assert(oneRowEach(textTable, &TextRow::text, PanelText::Count),
+              "textTable has one row for each PanelText, in its order");
 
 } // namespace
 

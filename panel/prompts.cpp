@@ -1,10 +1,10 @@
 #include "panel/prompts.h"
 
+#include "panel/keyed_table.h"
 #include "sound/prompt_player.h"
 #include "trace/trace.h"
 
 #include <QRegularExpression>
-#include <array>
 
 namespace vexa {
 
@@ -29,14 +29,8 @@ constexpr PromptRow promptTable[] = {
     {PanelPrompt::ConciergeAnswer, "\\concierge.wav", "\\concierge.wav"},
 };
 
-// A prompt added without its row, or rows out of order, does not compile.
-constexpr bool inOrder() {
-    for (std::size_t i = 0; i < std::size(promptTable); ++i)
-        if (static_cast<std::size_t>(promptTable[i].prompt) != i)
-            return false;
-    return std::size(promptTable) == static_cast<std::size_t>(PanelPrompt::Count);
-}
-static_assert(inOrder(), "promptTable has one row for each PanelPrompt, in its order");
+static_assert(oneRowEach(promptTable, &PromptRow::prompt, PanelPrompt::Count),
+              "promptTable has one row for each PanelPrompt, in its order");
 
 } // namespace
 

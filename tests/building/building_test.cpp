@@ -286,7 +286,7 @@ TEST_F(BuildingFile, RefusesWhatIsNotAFileOfAtMostTheLimit) {
           Case{fifo, u": cannot read it: a FIFO, not a file"_qs},
           Case{dir.path(), u": cannot read it: a directory, not a file"_qs},
           Case{u"/dev/zero"_qs, u": cannot read it: a device, not a file"_qs},
-          Case{write("large.toml", largest + "\n"), u": cannot read it: larger than 1 MB"_qs}}) {
+          Case{write("large.toml", largest + "\n"), u": cannot read it: larger than 1 MiB"_qs}}) {
         EXPECT_EQ(problemTexts(readBuilding(c.path)), QStringList(c.path + c.problem));
     }
 }

@@ -219,7 +219,7 @@ TEST_F(CsvFolder, RefusesACsvLargerThanTheLimit) {
     large += QByteArray(buildingLimits::csvBytes - large.size(), '\n');
     EXPECT_TRUE(readWithCsv(large).ok());
     EXPECT_EQ(problemTexts(readWithCsv(large + "\n")),
-              QStringList(dir.filePath(u"building.toml:2:7: cannot read \"%1\": larger than 16 MB"_qs)
+              QStringList(dir.filePath(u"building.toml:2:7: cannot read \"%1\": larger than 16 MiB"_qs)
                               .arg(dir.filePath(u"residents.csv"_qs))));
 }
 
