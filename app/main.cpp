@@ -217,22 +217,20 @@ vexa::Recording readRecordingOrExit(const QString& path) {
         qCCritical(vexa::lcApp).noquote() << QStringLiteral("cannot read %1: %2").arg(printable(path), why);
         std::exit(2);
     }
-    QString error;
-    std::optional<vexa::Recording> recording = vexa::readRecording(QByteArrayView(bytes), error);
+    vexa::Result<vexa::Recording> recording = vexa::readRecording(QByteArrayView(bytes));
     if (!recording)
-        std::exit(replayFailed(path, error));
+        std::exit(replayFailed(path, recording.why()));
     return std::move(*recording);
 }
 
 // The program's own folder, or one line and exit status 1.
 QString programFolderOrExit() {
-    QString why;
-    const std::optional<QString> folder = vexa::programFolder(why);
+    const vexa::Result<QString> folder = vexa::programFolder();
     if (!folder) {
         qCCritical(vexa::lcApp).noquote()
             << QStringLiteral("cannot tell which folder the program lies in (%1); its prompts, pictures and "
                               "sound module lie there.")
-                   .arg(why);
+                   .arg(folder.why());
         std::exit(1);
     }
     return *folder;
@@ -274,9 +272,9 @@ int listElements(vexa::Panel& panel) {
 int run(vexa::Panel& panel, const Options& options, std::optional<vexa::Recording> recording,
         vexa::ManualClock* fastClock) {
     if (fastClock) {
-        QString error;
-        if (!vexa::replayFast(panel, *fastClock, *recording, error))
-            return replayFailed(options.replay, error);
+        if (const vexa::Result<vexa::Done> replayed = vexa::replayFast(panel, *fastClock, *recording);
+            !replayed)
+            return replayFailed(options.replay, replayed.why());
         return 0;
     }
     if (recording)

@@ -50,15 +50,14 @@ QString shownBytes(const QByteArray& bytes) {
     return shown;
 }
 
-std::optional<QString> programFolder(QString& why) {
+Result<QString> programFolder() {
     constexpr const char* self = "/proc/self/exe";
     char target[PATH_MAX];
     const ssize_t length = ::readlink(self, target, sizeof target);
     if (length < 0 || length == ssize_t(sizeof target)) {
-        why = QStringLiteral("%1: %2").arg(
+        return Failure{QStringLiteral("%1: %2").arg(
             QLatin1String(self),
-            printable(QString::fromLocal8Bit(std::strerror(length < 0 ? errno : ENAMETOOLONG))));
-        return std::nullopt;
+            printable(QString::fromLocal8Bit(std::strerror(length < 0 ? errno : ENAMETOOLONG))))};
     }
     const QByteArray path(target, length);
     // The link names the file by where it was when the program started; only the same file
@@ -67,16 +66,15 @@ std::optional<QString> programFolder(QString& why) {
     struct stat named {};
     if (::stat(self, &running) != 0 || ::stat(path.constData(), &named) != 0 ||
         running.st_dev != named.st_dev || running.st_ino != named.st_ino) {
-        why = QStringLiteral("its file %1 was replaced or removed since it started").arg(shownBytes(path));
-        return std::nullopt;
+        return Failure{
+            QStringLiteral("its file %1 was replaced or removed since it started").arg(shownBytes(path))};
     }
     // Its prompts, pictures and module are then opened by name: a name read lossily would open
     // them in another folder, the one named with U+FFFD, beside it.
     const std::optional<QString> name = fileName(path);
     if (!name) {
-        why = QStringLiteral("its file's name %1 is not valid UTF-8, in which the panel names files")
-                  .arg(shownBytes(path));
-        return std::nullopt;
+        return Failure{QStringLiteral("its file's name %1 is not valid UTF-8, in which the panel names files")
+                           .arg(shownBytes(path))};
     }
     return QFileInfo(*name).absolutePath();
 }

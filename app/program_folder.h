@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -10,10 +12,10 @@ namespace vexa {
 // and its sound module lie beside it. Read from /proc/self/exe, and only while that still
 // names the file the program was started from. When it cannot be read, or the file was
 // replaced or removed since (an upgrade under a running panel), or its name is not text the
-// panel can hand back to the system as the same bytes (see fileName()), nothing, with `why` in
+// panel can hand back to the system as the same bytes (see fileName()), it fails, saying why in
 // a few words, ready to be shown (anything quoted in it already escaped): any folder given
 // instead, the working folder say, would be a guess.
-std::optional<QString> programFolder(QString& why);
+Result<QString> programFolder();
 
 // A file name as the system gives it (a link's target, a command-line argument), as the text
 // the panel names files by, but only when that text turns back into the very same bytes. Qt

@@ -7,7 +7,7 @@
 #   sound          -> io                 (not the form layer: the sound module stays small)
 #   form           -> pictures, trace, clock, io
 #   pictures       -> io
-#   trace          -> clock
+#   trace          -> clock, io
 #   clock, io      -> Qt
 #
 # Each folder's CMakeLists.txt says its own arrows (USES); what those reach is reached too.

@@ -38,7 +38,7 @@ private:
 
 } // namespace
 
-bool replayInput(Form& form, const RecordedInput& input, QString& error) {
+Result<Done> replayInput(Form& form, const RecordedInput& input) {
     Element* element = form.find(input.element);
     if (!element && input.element.endsWith(QLatin1String("(*)"))) {
         // A masked touch: every member then does the same, so any one acts it out. A family
@@ -48,31 +48,28 @@ bool replayInput(Form& form, const RecordedInput& input, QString& error) {
         if (Element* first = form.find(familyName + QStringLiteral("(0)"))) {
             const Family& family = form.family(familyName);
             if (!family.masked()) {
-                error = QStringLiteral("line %1: %2 hides which member was touched, but %3 is not masked now")
-                            .arg(input.line)
-                            .arg(input.element, familyName);
-                return false;
+                return Failure{
+                    QStringLiteral("line %1: %2 hides which member was touched, but %3 is not masked now")
+                        .arg(input.line)
+                        .arg(input.element, familyName)};
             }
             element = first;
         }
     }
     if (!element) {
-        error = QStringLiteral("line %1: no element \"%2\"").arg(input.line).arg(input.element);
-        return false;
+        return Failure{QStringLiteral("line %1: no element \"%2\"").arg(input.line).arg(input.element)};
     }
     // The same rule as for a finger: what a visitor could not reach then, a replay cannot.
     if (!element->reachable()) {
-        error = QStringLiteral("line %1: %2 is hidden or covered: a visitor could not reach it")
-                    .arg(input.line)
-                    .arg(input.element);
-        return false;
+        return Failure{QStringLiteral("line %1: %2 is hidden or covered: a visitor could not reach it")
+                           .arg(input.line)
+                           .arg(input.element)};
     }
     FocusInSeen focusIn(input.kind == QLatin1String("Focus") ? element->widget() : nullptr);
     if (!element->replay(input.kind, input.value)) {
-        error = QStringLiteral("line %1: %2 takes no %3 input like this one")
-                    .arg(input.line)
-                    .arg(input.element, input.kind);
-        return false;
+        return Failure{QStringLiteral("line %1: %2 takes no %3 input like this one")
+                           .arg(input.line)
+                           .arg(input.element, input.kind)};
     }
     // Qt moves the focus only within the active window, and says nothing in one that is not
     // (offscreen, a fast replay): the element gets the focus event the visitor's touch gave
@@ -81,7 +78,7 @@ bool replayInput(Form& form, const RecordedInput& input, QString& error) {
         QFocusEvent event(QEvent::FocusIn, Qt::MouseFocusReason);
         QCoreApplication::sendEvent(element->widget(), &event);
     }
-    return true;
+    return Done{};
 }
 
 } // namespace vexa

@@ -7,14 +7,14 @@
 
 namespace vexa {
 
-bool replayFast(Panel& panel, ManualClock& clock, const Recording& recording, QString& error) {
+Result<Done> replayFast(Panel& panel, ManualClock& clock, const Recording& recording) {
     for (const RecordedInput& input : recording.inputs) {
         clock.advance(std::max<Millis>(0, input.t - clock.now())); // fires what is due at t too
-        if (!replayInput(panel.form(), input, error))
-            return false;
+        if (Result<Done> acted = replayInput(panel.form(), input); !acted)
+            return acted;
     }
     clock.advance(std::max<Millis>(0, recording.end - clock.now()));
-    return true;
+    return Done{};
 }
 
 namespace {
@@ -47,9 +47,10 @@ struct LiveReplay : std::enable_shared_from_this<LiveReplay> {
             return;
         }
         atEndOf(recording.inputs[next].t + offset, [self] {
-            QString error;
-            if (!replayInput(self->panel.form(), self->recording.inputs[self->next], error)) {
-                self->done(error); // and nothing more is scheduled
+            if (const Result<Done> acted =
+                    replayInput(self->panel.form(), self->recording.inputs[self->next]);
+                !acted) {
+                self->done(acted.why()); // and nothing more is scheduled
                 return;
             }
             ++self->next;

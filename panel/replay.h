@@ -21,9 +21,8 @@ class ManualClock;
 // Plays a recording into a started panel as fast as it can: the clock jumps from one input to
 // the next, firing what falls due on the way (the clock's one-second ticks included, which is
 // why a recording spans a week at most), and ends at the recording's last moment, at the
-// recording's own times. Returns false, with `error`, at the first input that cannot be acted
-// out.
-bool replayFast(Panel& panel, ManualClock& clock, const Recording& recording, QString& error);
+// recording's own times. Fails at the first input that cannot be acted out, saying why.
+Result<Done> replayFast(Panel& panel, ManualClock& clock, const Recording& recording);
 
 // Plays a recording into a started panel in real time on the panel's clock, from now: each
 // input after the same delay from now as it had from the recording's first line, so that a

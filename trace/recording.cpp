@@ -78,7 +78,7 @@ QString check(const QJsonObject& o, Millis first, Millis previous) {
 
 } // namespace
 
-std::optional<Recording> readRecording(QByteArrayView bytes, QString& error) {
+Result<Recording> readRecording(QByteArrayView bytes) {
     Recording recording;
     int number = 0;
     bool first = true;
@@ -92,8 +92,8 @@ std::optional<Recording> readRecording(QByteArrayView bytes, QString& error) {
         from = end + 1;
         ++number;
         if (line.size() > Recording::longestLine) {
-            error = QStringLiteral("line %1: longer than %2 bytes").arg(number).arg(Recording::longestLine);
-            return std::nullopt;
+            return Failure{
+                QStringLiteral("line %1: longer than %2 bytes").arg(number).arg(Recording::longestLine)};
         }
         const QByteArray text = line.trimmed().toByteArray();
         if (text.isEmpty())
@@ -114,8 +114,7 @@ std::optional<Recording> readRecording(QByteArrayView bytes, QString& error) {
         else
             wrong = check(doc.object(), first ? -1 : recording.start, recording.end);
         if (!wrong.isEmpty()) {
-            error = QStringLiteral("line %1: %2").arg(number).arg(wrong);
-            return std::nullopt;
+            return Failure{QStringLiteral("line %1: %2").arg(number).arg(wrong)};
         }
         const QJsonObject o = doc.object();
         const auto t = static_cast<Millis>(o.value(QLatin1String("t")).toDouble());
@@ -134,8 +133,7 @@ std::optional<Recording> readRecording(QByteArrayView bytes, QString& error) {
         }
     }
     if (first) {
-        error = QStringLiteral("line 1: the recording is empty");
-        return std::nullopt;
+        return Failure{QStringLiteral("line 1: the recording is empty")};
     }
     return recording;
 }

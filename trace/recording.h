@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/clock.h"
+#include "io/result.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -45,8 +46,8 @@ struct Recording {
 // every control character in its strings escaped as JSON has it, a whole, non-decreasing "t" of
 // at most latestTime, no more than longestSpan after the first line's, and exactly one of
 // "ev", "set", "prompt", "in"; an "in" line needs a known kind, an element name, and for Text
-// a string, for Value a whole number that fits an int. On the first line that is not, gives
-// nothing and sets `error` to "line N: what is wrong".
-std::optional<Recording> readRecording(QByteArrayView bytes, QString& error);
+// a string, for Value a whole number that fits an int. On the first line that is not, fails with
+// "line N: what is wrong".
+Result<Recording> readRecording(QByteArrayView bytes);
 
 } // namespace vexa

@@ -17,8 +17,11 @@ QByteArray asFile(const std::vector<QJsonObject>& lines) {
     return out;
 }
 
+// The recording, or nothing with `error` saying why.
 std::optional<Recording> read(const QByteArray& text, QString& error) {
-    return readRecording(QByteArrayView(text), error);
+    Result<Recording> recording = readRecording(QByteArrayView(text));
+    error = recording.why();
+    return recording ? std::optional<Recording>(std::move(*recording)) : std::nullopt;
 }
 
 // The trace without its times and without the clock's texts, which follow the wall clock.
@@ -63,8 +66,8 @@ protected:
     std::vector<QJsonObject> replayedFast(const Recording& recording) {
         std::vector<QJsonObject> out;
         Again again(*this, recording.start, out);
-        QString error;
-        EXPECT_TRUE(replayFast(again.panel, again.clock, recording, error)) << error.toStdString();
+        const Result<Done> replayed = replayFast(again.panel, again.clock, recording);
+        EXPECT_TRUE(replayed) << replayed.why().toStdString();
         return out;
     }
 
@@ -117,7 +120,8 @@ TEST_F(Replay, AVisitPlayedBackReproducesItsTrace) {
     again.start();
     again.form().window()->activateWindow(); // focus goes only to the active window
     QApplication::processEvents();
-    ASSERT_TRUE(replayFast(again, replayClock, *recording, error)) << error.toStdString();
+    const Result<Done> played = replayFast(again, replayClock, *recording);
+    ASSERT_TRUE(played) << played.why().toStdString();
     EXPECT_EQ(comparable(replayed), comparable(lines));
     EXPECT_EQ(replayPlayer.played, player.played);
     EXPECT_EQ(replayed.back().value(QLatin1String("t")), lines.back().value(QLatin1String("t")));
@@ -290,9 +294,11 @@ TEST_P(RefusedInput, StopsTheReplayAtItsLine) {
     QString error;
     const auto recording = read(file, error);
     ASSERT_TRUE(recording) << error.toStdString();
-    EXPECT_FALSE(replayFast(panel(), clock, *recording, error));
+    const Result<Done> replayed = replayFast(panel(), clock, *recording);
+    EXPECT_FALSE(replayed);
     const QString want = QStringLiteral("line %1: %2").arg(c.lines.size() + 1).arg(QLatin1String(c.error));
-    EXPECT_TRUE(error.startsWith(want)) << error.toStdString() << "\nwanted: " << want.toStdString();
+    EXPECT_TRUE(replayed.why().startsWith(want))
+        << replayed.why().toStdString() << "\nwanted: " << want.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, RefusedInput, ::testing::ValuesIn(refusedCases),

@@ -324,11 +324,10 @@ TEST_P(RowsScrolled, AnInputWithoutAPointReachesARowThatShows) {
         EXPECT_EQ(QAccessible::queryAccessibleInterface(e->widget())->state().offscreen, !shows());
 
         std::size_t from = mark();
-        QString error;
-        const bool replayed = replayInput(
-            panel().form(),
-            {.t = clock.now(), .kind = QStringLiteral("Click"), .element = e->name(), .line = 1}, error);
-        EXPECT_EQ(replayed, shows()) << error.toStdString();
+        const Result<Done> replayed =
+            replayInput(panel().form(),
+                        {.t = clock.now(), .kind = QStringLiteral("Click"), .element = e->name(), .line = 1});
+        EXPECT_EQ(static_cast<bool>(replayed), shows()) << replayed.why().toStdString();
         EXPECT_EQ(inputsSince(from), shows() ? QStringList{click(e->name())} : QStringList{});
 
         from = mark();

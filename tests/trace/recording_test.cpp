@@ -9,8 +9,11 @@
 namespace vexa::testing {
 namespace {
 
+// The recording, or nothing with `error` saying why.
 std::optional<Recording> read(const QByteArray& text, QString& error) {
-    return readRecording(QByteArrayView(text), error);
+    Result<Recording> recording = readRecording(QByteArrayView(text));
+    error = recording.why();
+    return recording ? std::optional<Recording>(std::move(*recording)) : std::nullopt;
 }
 
 TEST(RecordingFile, ABrokenLineIsNamedWithWhatIsWrong) {

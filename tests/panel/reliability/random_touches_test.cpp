@@ -182,15 +182,15 @@ TEST(RandomTouches, ARunPlayedBackGivesTheSameTrace) {
     if (!run(fromEnvironment("VEXA_RANDOM_SEED", 1) + 1000, 1500, keeper).whole)
         return;
     const QByteArray recorded = keeper.file();
-    QString error;
-    const std::optional<Recording> recording = readRecording(QByteArrayView(recorded), error);
-    ASSERT_TRUE(recording) << error.toStdString();
+    const Result<Recording> recording = readRecording(QByteArrayView(recorded));
+    ASSERT_TRUE(recording) << recording.why().toStdString();
 
     TraceKeeper replayed;
     SilentPlayer player;
     PanelHarness again(
         {.player = player, .programDir = QStringLiteral("/opt/vexa"), .traceSink = replayed.sink()});
-    ASSERT_TRUE(replayFast(again.panel(), again.clock(), *recording, error)) << error.toStdString();
+    const Result<Done> played = replayFast(again.panel(), again.clock(), *recording);
+    ASSERT_TRUE(played) << played.why().toStdString();
 
     const QList<QByteArray> want = recorded.split('\n');
     const QList<QByteArray> got = replayed.file().split('\n');
