@@ -143,6 +143,24 @@ void FrameWidget::paintEvent(QPaintEvent*) {
     }
 }
 
+LabelWidget::LabelWidget(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
+
+void LabelWidget::paintEvent(QPaintEvent* event) {
+    const QRect box = contentsRect();
+    const QFontMetrics metrics(font());
+    if (wordWrap() || metrics.horizontalAdvance(text()) <= box.width()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QFrame::paintEvent(event); // the border, without the text
+    QPainter painter(this);
+    style()->drawItemText(&painter, box, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), metrics.elidedText(text(), Qt::ElideRight, box.width()),
+                          foregroundRole());
+}
+
 void LabelWidget::mousePressEvent(QMouseEvent* event) {
     m_pressed = event->button() == Qt::LeftButton;
 }

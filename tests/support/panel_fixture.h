@@ -60,6 +60,7 @@ protected:
     QString programDir = QStringLiteral("/opt/vexa");
     double panelScale = 1.0;     // set in a derived fixture's constructor to draw the panel larger
     Clock* panelClock = nullptr; // likewise, to run the panel on another clock than `clock`
+    QString buildingFile;        // likewise, for a building's directory
 
 private:
     std::unique_ptr<PanelHarness> m_harness;
