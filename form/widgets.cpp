@@ -148,8 +148,10 @@ LabelWidget::LabelWidget(QWidget* parent) : QLabel(parent) {
 }
 
 void LabelWidget::paintEvent(QPaintEvent* event) {
-    const QRect box = contentsRect();
     const QFontMetrics metrics(font());
+    // QLabel sets a framed caption in from its border by half an "x".
+    const int inset = indent() >= 0 ? indent() : frameWidth() > 0 ? metrics.horizontalAdvance(u'x') / 2 : 0;
+    const QRect box = contentsRect().adjusted(inset, 0, -inset, 0);
     if (wordWrap() || metrics.horizontalAdvance(text()) <= box.width()) {
         QLabel::paintEvent(event);
         return;

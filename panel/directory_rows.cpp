@@ -7,9 +7,10 @@ namespace vexa {
 namespace {
 constexpr OleColor notHighlighted{OleColor::WindowBackground};
 constexpr OleColor highlighted{0x00E0E0E0};
-// The rows wholly inside the directory's frame: a building's list scrolls so that its last
-// resident shows on the last of them.
-constexpr int rowsInView = 9;
+// The rows wholly in sight above the List All and Search buttons, which cover the foot of the
+// directory's frame: a building's list scrolls so that its last resident shows on the last of
+// them.
+constexpr int rowsInView = 8;
 // The scroll bar's Value is a 16-bit integer.
 constexpr int largestStep = 32767;
 } // namespace

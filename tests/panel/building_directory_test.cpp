@@ -229,25 +229,25 @@ protected:
 TEST_F(LongBuilding, ScrollsARowByArrowAndAPageByTrack) {
     begin();
     EXPECT_EQ(shown(), fromResident(0));
-    EXPECT_EQ(f().VScroll1.max(), -(5000 - 9));
+    EXPECT_EQ(f().VScroll1.max(), -(5000 - 8));
     click(QStyle::SC_ScrollBarAddLine);
     EXPECT_EQ(shown(), fromResident(1));
     click(QStyle::SC_ScrollBarAddPage);
-    EXPECT_EQ(shown(), fromResident(9));
-    click(QStyle::SC_ScrollBarSubLine);
     EXPECT_EQ(shown(), fromResident(8));
+    click(QStyle::SC_ScrollBarSubLine);
+    EXPECT_EQ(shown(), fromResident(7));
     // The Call button of a scrolled row dials the resident it shows.
     touch(f().cmdCall(3));
-    EXPECT_EQ(f().txtSuiteCode.text(), all[11].mid(1, 4));
+    EXPECT_EQ(f().txtSuiteCode.text(), all[10].mid(1, 4));
     EXPECT_EQ(f().fraDirectory.top(), 0.0f) << "the rows stay; the list moves through them";
 }
 
 TEST_F(LongBuilding, EndOfTheListShowsOnTheLastWholeRow) {
     begin();
     bar()->setValue(bar()->maximum()); // the thumb let go at the bottom
-    EXPECT_EQ(f().VScroll1.value(), -(5000 - 9));
-    EXPECT_EQ(shown(), fromResident(5000 - 9));
-    EXPECT_EQ(shown().size(), 9);
+    EXPECT_EQ(f().VScroll1.value(), -(5000 - 8));
+    EXPECT_EQ(shown(), fromResident(5000 - 8));
+    EXPECT_EQ(shown().size(), 8);
     EXPECT_EQ(shown().last(), all.last());
 }
 
@@ -272,7 +272,7 @@ TEST_F(LongBuilding, LetterSearchScrollsThroughItsOwnResidents) {
             cs << c;
     EXPECT_EQ(shown(), cs.mid(0, 12));
     EXPECT_EQ(f().VScroll1.value(), 0);
-    EXPECT_EQ(f().VScroll1.max(), -(static_cast<int>(cs.size()) - 9));
+    EXPECT_EQ(f().VScroll1.max(), -(static_cast<int>(cs.size()) - 8));
     click(QStyle::SC_ScrollBarAddLine);
     EXPECT_EQ(shown(), cs.mid(1, 12));
     wait(10); // the search's reset: the whole list, where the bar stands
@@ -287,11 +287,11 @@ protected:
 // The bar's Value is 16-bit: the largest building's list moves two rows a step.
 TEST_F(LargestBuilding, BarCountsInStepsThatFitSixteenBits) {
     begin();
-    const int lastFirst = buildingLimits::residents - 9;
+    const int lastFirst = buildingLimits::residents - 8;
     EXPECT_GE(f().VScroll1.max(), -32768);
     EXPECT_EQ(f().VScroll1.max(), -((lastFirst + 1) / 2));
     bar()->setValue(bar()->maximum());
-    EXPECT_EQ(shown().size(), 9);
+    EXPECT_EQ(shown().size(), 8);
     const QList<QStringList> rows = manyResidents(buildingLimits::residents);
     EXPECT_EQ(shown().last(), sortedCaptions(rows).last());
 }
