@@ -47,7 +47,7 @@ Directory Panel::firstDirectory(const PanelSetup& setup) {
         BuildingRead read = readBuilding(setup.buildingFile);
         return startWith(read.ok() ? std::optional(std::move(read.building)) : std::nullopt, read.problems);
     }
-    m_watch = std::make_unique<BuildingWatch>(setup.buildingFile);
+    m_watch = std::make_unique<BuildingWatch>(setup.buildingFile, setup.clock);
     m_watch->start();
     Directory directory = startWith(m_watch->building(), m_watch->problems());
     QObject::connect(m_watch.get(), &BuildingWatch::buildingRead, m_watch.get(),

@@ -12,7 +12,7 @@ namespace {
 // A building's directory is part of what a recording depends on: the rows it shows, the codes
 // it dials. The recording names the one it was made with, and a replay refuses any other.
 QString directoryName(const QString& fingerprint) {
-    return fingerprint.isEmpty() ? QStringLiteral("the demonstration's")
+    return fingerprint.isEmpty() ? QStringLiteral("the demonstration's directory")
                                  : QStringLiteral("the building directory %1").arg(fingerprint);
 }
 
@@ -20,11 +20,10 @@ Result<Done> sameDirectory(const Panel& panel, const QString& recorded, int line
     const QString& own = panel.frm().directory().fingerprint();
     if (recorded == own)
         return Done{};
-    return Failure{
-        QStringLiteral("line %1: the recording was made with %2 directory, and this panel shows %3 one; "
-                       "replay it with the building file it was made with")
-            .arg(line)
-            .arg(directoryName(recorded), directoryName(own))};
+    return Failure{QStringLiteral("line %1: the recording was made with %2, and this panel shows %3; "
+                                  "replay it with the building file it was made with")
+                       .arg(line)
+                       .arg(directoryName(recorded), directoryName(own))};
 }
 
 // The directory a recording starts with: the one its first input names, or the

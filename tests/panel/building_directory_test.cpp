@@ -108,6 +108,15 @@ public:
         toml.write("[directory]\ncsv = \"residents.csv\"\n" + directory.toUtf8());
     }
     QString path() const { return m_dir.filePath("building.toml"); }
+    // The CSV saved again as a spreadsheet saves it: a new file renamed over the old.
+    void saveResidents(const QByteArray& csv) {
+        QFile next(m_dir.filePath("residents.csv.new"));
+        ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+        next.write(csv);
+        next.close();
+        ASSERT_TRUE(QFile::remove(m_dir.filePath("residents.csv")));
+        ASSERT_TRUE(QFile::rename(next.fileName(), m_dir.filePath("residents.csv")));
+    }
     QString folder() const { return m_dir.path(); }
 
 private:
@@ -213,6 +222,48 @@ TEST_F(SmallBuilding, ConciergeIsTheBuildingsCode) {
     type("1000");
     EXPECT_EQ(f().lblStatus.caption(), "Wrong Number")
         << "the demonstration's concierge code is not this building's";
+}
+
+class FollowedBuilding : public SmallBuilding {
+protected:
+    FollowedBuilding() { followBuilding = true; }
+    // Lets the file's change reach the panel, and its settling time pass on the panel's clock.
+    bool waitForRows(const QStringList& rows) {
+        return QTest::qWaitFor(
+            [&] {
+                wait(1);
+                return shown() == rows;
+            },
+            10000);
+    }
+};
+
+TEST_F(FollowedBuilding, AGoodEditIsShownAndABadOneKeepsTheList) {
+    begin();
+    touch(f().lblName(1));
+    const std::size_t from = mark();
+    m_file.saveResidents("suite,surname,given,listed\n2201,Nouveau,,\n2202,Arrivé,,\n");
+    ASSERT_TRUE(waitForRows({" 2202 Arrivé", " 2201 Nouveau"})) << shown().join(u'|').toStdString();
+    EXPECT_EQ(highlightedRow(), -1);
+    EXPECT_EQ(traceSince(from).filter("\"in\":\"Directory\"").size(), 1)
+        << "the change is an input of the trace";
+    type("2202");
+    EXPECT_EQ(f().lblStatus.caption(), "Dialing...");
+    touch(f().cmdCancel);
+
+    m_file.saveResidents("suite,surname,given,listed\n22,Short,,\n");
+    QTest::qWait(300);
+    wait(2);
+    QCoreApplication::processEvents();
+    wait(2);
+    EXPECT_EQ(shown(), QStringList({" 2202 Arrivé", " 2201 Nouveau"}))
+        << "a bad edit never replaces a good list";
+    type("2201");
+    EXPECT_EQ(f().lblStatus.caption(), "Dialing...");
+    touch(f().cmdCancel);
+    // And the file is still followed: the mended edit is shown.
+    m_file.saveResidents("suite,surname,given,listed\n2203,Dernier,,\n");
+    EXPECT_TRUE(waitForRows({" 2203 Dernier"})) << shown().join(u'|').toStdString();
 }
 
 class LongBuilding : public BuildingPanel {
