@@ -50,6 +50,11 @@ Directory Panel::firstDirectory(const PanelSetup& setup) {
     m_watch = std::make_unique<BuildingWatch>(setup.buildingFile, setup.clock);
     m_watch->start();
     Directory directory = startWith(m_watch->building(), m_watch->problems());
+    if (m_watch->building())
+        logEntry(lcPanel, QtInfoMsg,
+                 QStringLiteral("the building file %1: %2")
+                     .arg(printable(setup.buildingFile), summary(*m_watch->building())),
+                 {{"VEXA_DIRECTORY", directory.fingerprint()}});
     QObject::connect(m_watch.get(), &BuildingWatch::buildingRead, m_watch.get(),
                      [this](const Building& building) { useBuilding(building); });
     QObject::connect(m_watch.get(), &BuildingWatch::problemsFound, m_watch.get(),
