@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
   libsdl2-dev libsystemd-dev
   libtomlplusplus-dev
+  libgpiod-dev qt6-serialport-dev libsodium-dev
   fonts-liberation2 fonts-dejavu-core
 )
 bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"
