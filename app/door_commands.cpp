@@ -30,12 +30,13 @@ void restoreEcho(int signal) {
 bool readLine(const char* prompt, char (&line)[32]) {
     const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &echoing) == 0;
     if (terminal) {
-        std::fputs(prompt, stderr);
         termios quiet = echoing;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         std::signal(SIGINT, restoreEcho);
         std::signal(SIGTERM, restoreEcho);
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        // Asked only once nothing typed can show.
+        std::fputs(prompt, stderr);
     }
     const bool read = std::fgets(line, sizeof line, stdin) != nullptr;
     if (terminal) {
