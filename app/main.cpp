@@ -1,4 +1,5 @@
 // vexa-panel: the building entrance panel. Options, the application, the window; nothing else.
+#include "app/door_commands.h"
 #include "app/escaped_stderr.h"
 #include "app/kiosk_host.h"
 #include "app/log_output.h"
@@ -127,8 +128,19 @@ Options readOptions(int argc, char** argv) {
                        "--kiosk and without this option: %1, when it exists.")
             .arg(kioskBuildingFile),
         QStringLiteral("FILE"));
+    const QCommandLineOption hashCode(
+        QStringLiteral("hash-code"),
+        QStringLiteral(
+            "Reads an access code (4 to 8 digits: typed twice, unseen, on a terminal; else one line "
+            "of standard input) and prints its hash line for an [[access-code]] entry, and exits."));
+    const QCommandLineOption lockDoor(
+        QStringLiteral("lock-door"),
+        QStringLiteral(
+            "Sets the door of the building file FILE locked, and exits: status 0 when it is locked "
+            "or there is no door, 1 when its output does not answer, 2 for a bad file."),
+        QStringLiteral("FILE"));
     parser.addOptions({help, version, trace, quit, scale, kiosk, replay, fast, listElements, checkBuilding,
-                       building, platform});
+                       building, hashCode, lockDoor, platform});
 
     if (!parser.parse(probe.arguments())) {
         std::fprintf(stderr, "vexa-panel: %s\nTry 'vexa-panel --help'.\n",
@@ -150,6 +162,10 @@ Options readOptions(int argc, char** argv) {
     }
     if (parser.isSet(checkBuilding))
         std::exit(checkBuildingFile(parser.value(checkBuilding)));
+    if (parser.isSet(hashCode))
+        std::exit(vexa::hashCodeCommand());
+    if (parser.isSet(lockDoor))
+        std::exit(vexa::lockDoorCommand(parser.value(lockDoor)));
     bool scaleOk = false;
     const double scaleValue = parser.value(scale).toDouble(&scaleOk);
     // Written so that NaN, which compares false with everything, is refused too.
