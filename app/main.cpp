@@ -351,7 +351,7 @@ int showPanel(const Options& options, std::optional<vexa::Recording> recording, 
                        .traceSink = options.trace ? vexa::Trace::toStdout() : vexa::Trace::Sink{},
                        .scale = scale,
                        .buildingFile = options.building,
-                       .followBuilding = !recording});
+                       .liveBuilding = !recording});
     if (options.kiosk)
         kiosk = makeKiosk(panel, *screen, scale);
     if (options.listElements)

@@ -42,6 +42,9 @@ Door::~Door() {
 }
 
 Result<Done> Door::drive(bool open) {
+    // Without an output there is nothing to lock, and nothing ever opens.
+    if (!open && m_settings.output == DoorOutputKind::None)
+        return Done{};
     return m_output.setPowered(strikePowered(m_settings.strike, open));
 }
 

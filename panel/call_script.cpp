@@ -33,8 +33,14 @@ void FrmEntravo::tmrWelcomeMessage_Timer() {
 
 void FrmEntravo::tmrDoorOpenMessage_Timer() {
     tmrDoorOpenMessage.setEnabled(false);
-    PlayPrompt(PanelPrompt::Granted);
-    ShowStatus(PanelText::AccessGranted);
+    if (m_pinLength > 0) {
+        // A building's door opens for the resident's key or an access code alone, and says so only
+        // when it did: the acted call releases nothing, and ends here.
+        ShowStatus(PanelText::Idle);
+    } else {
+        PlayPrompt(PanelPrompt::Granted);
+        ShowStatus(PanelText::AccessGranted);
+    }
     tmrResetDirectory.setInterval(timing::grantedToDirectoryReset);
     tmrResetDirectory.setEnabled(true);
 }

@@ -1,4 +1,5 @@
 #include "panel/directory.h"
+#include "panel/door_access.h"
 #include "panel/frm_entravo.h"
 #include "panel/language_texts.h"
 #include "panel/prompts.h"
@@ -17,6 +18,8 @@ void FrmEntravo::PressKey(int Index) {
         varDialedCode += QString::number(Index);
     } else {
         varDialedCode += u'*';
+        if (m_pinLength > 0)
+            m_pin += char('0' + Index);
     }
     txtSuiteCode.setText(varDialedCode); // the evaluation runs inside this
 
@@ -26,9 +29,15 @@ void FrmEntravo::PressKey(int Index) {
         blnKeyToneArmed = true;
     else if (!blnStarMode && !digitPromptName.isEmpty())
         PlayPrompt(digitPromptName);
+
+    // The access code's last digit, once the key is wholly handled: its outcome is an input of its
+    // own in the trace, which a replay acts out in the same place.
+    if (m_pinLength > 0 && blnStarMode && m_pin.size() == m_pinLength)
+        m_checkAccessCode(std::exchange(m_pin, QByteArray()));
 }
 
 void FrmEntravo::cmdStar_Click() {
+    m_pin.clear(); // an access code begins
     varDialedCode += u'*';
     txtSuiteCode.setText(varDialedCode); // evaluated with star mode as it was before this press
     blnStarMode = true;
@@ -52,6 +61,7 @@ void FrmEntravo::cmdCancel_Click() {
                          &tmrRingerTimer})
         timer->setEnabled(false);
     blnStarMode = false;
+    m_pin.clear();
     txtSuiteCode.setText(QString());
     varDialedCode.clear();
     ShowStatus(PanelText::Idle);
@@ -89,19 +99,49 @@ void FrmEntravo::txtSuiteCode_Change() {
             emptyCode();
             startCodeClear();
         }
+    } else if (blnStarMode && m_pinLength > 0) {
+        // An access code: its digits are counted as they come (PressKey); the box holds stars. A
+        // box that outgrew the code (typed into) is refused.
+        if (n > 1 + m_pinLength)
+            AccessCodeAnswered(AccessOutcome::Refused);
     } else if (n == codeLength) {
-        ShowStatus(PanelText::AccessDenied);
-        PlayPrompt(PanelPrompt::Denied);
-        blnKeyToneArmed = false;
-        blnStarMode = false;
-        emptyCode();
-        startCodeClear();
+        AccessCodeAnswered(AccessOutcome::Refused); // the demonstration's star mode opens nothing
     } else if (n > codeLength) {
         // This outcome has no French form: it speaks and shows English in both languages.
         PlayPrompt(panelPrompt(PanelPrompt::Unlisted, true));
         lblStatus.setCaption(panelText(PanelText::WrongNumber, true));
         emptyCode();
     }
+}
+
+void FrmEntravo::UseAccessCodes(int pinLength, std::function<void(const QByteArray&)> check) {
+    m_pinLength = pinLength;
+    m_checkAccessCode = std::move(check);
+}
+
+void FrmEntravo::AccessCodeAnswered(AccessOutcome outcome) {
+    m_pin.clear();
+    switch (outcome) {
+    case AccessOutcome::Opened:
+        ShowStatus(PanelText::AccessGranted);
+        PlayPrompt(PanelPrompt::Granted);
+        break;
+    case AccessOutcome::NotOpened:
+        ShowStatus(PanelText::DoorNotOpened);
+        PlayPrompt(PanelPrompt::Denied);
+        break;
+    case AccessOutcome::Refused:
+    case AccessOutcome::LockedOut:
+        ShowStatus(PanelText::AccessDenied);
+        PlayPrompt(PanelPrompt::Denied);
+        break;
+    }
+    blnKeyToneArmed = false;
+    blnStarMode = false;
+    txtSuiteCode.setText(QString());
+    varDialedCode.clear();
+    tmrClearStatusAndCode.setEnabled(true);
+    tmrClearStatusAndCode.setInterval(timing::codeClear);
 }
 
 } // namespace vexa

@@ -7,6 +7,7 @@
 namespace vexa {
 
 class Prompts;
+enum class AccessOutcome;
 enum class PanelText;
 enum class PanelPrompt;
 
@@ -56,6 +57,11 @@ public:
     // A building's directory edited while the panel runs: the whole new list, at the top, with
     // no highlight.
     void UseDirectory(Directory directory);
+    // A building with a door: after the star key the keypad takes `pinLength` digits, still shown
+    // as stars, and hands them to `check`, which answers through AccessCodeAnswered.
+    void UseAccessCodes(int pinLength, std::function<void(const QByteArray& digits)> check);
+    // What came of the access code typed: shown as the outcome of a code is shown.
+    void AccessCodeAnswered(AccessOutcome outcome);
 
     // Start-up (startup.cpp)
     void Form_Load();
@@ -135,6 +141,11 @@ private:
     int m_firstShown = 0;
     int m_highlighted = -1; // the position in m_shown of the highlighted row's resident
     int m_rowsPerStep = 1;  // what one step of the scroll bar moves through a building's list
+    // A building's door: the access code's length (0: none, the demonstration's star mode), the
+    // digits typed since the star key (never traced: the keys are masked), and who checks them.
+    int m_pinLength = 0;
+    QByteArray m_pin;
+    std::function<void(const QByteArray&)> m_checkAccessCode;
 };
 
 } // namespace vexa

@@ -20,6 +20,8 @@ constexpr TextRow textTable[] = {
     {PanelText::Ringing, "Ringing", "Sonne"},
     {PanelText::Connected, "Connected", "Connecté"},
     {PanelText::AccessGranted, "Access Granted", "Accès accédé"},
+    {PanelText::DoorNotOpened, "The door did not open. Please call the concierge.",
+     "La porte ne s'est pas ouverte. Veuillez appeler la conciergerie."},
     {PanelText::OtherLanguage, "Français", "English"},
     {PanelText::SearchByName, "Search by Name", "Recherche par nom de famille"},
     {PanelText::ListAll, "List All", "Affichez tout"},

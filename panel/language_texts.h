@@ -13,6 +13,7 @@ enum class PanelText {
     Ringing,
     Connected,
     AccessGranted,
+    DoorNotOpened, // a good access code, but the door's output did not answer
     OtherLanguage, // the language button shows the language it switches to
     SearchByName,
     ListAll,

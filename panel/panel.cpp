@@ -25,6 +25,22 @@ Panel::Panel(const PanelSetup& setup)
     m_form.build(entravoWindow(), entravoLayout());
     m_frm = std::make_unique<FrmEntravo>(m_form, m_prompts, firstDirectory(setup));
     m_keypad = std::make_unique<PhysicalKeypad>(*m_frm);
+    // The door's settings are read at start: a change to them waits for the next start.
+    if (m_startedWith && m_startedWith->door) {
+        const int pinLength = m_startedWith->door->pinLength;
+        if (setup.liveBuilding) {
+            m_door = DoorAccess::forBuilding(setup.clock, *m_startedWith);
+            m_frm->UseAccessCodes(
+                pinLength, [this](const QByteArray& digits) { answerAccessCode(m_door->tryCode(digits)); });
+        } else {
+            m_frm->UseAccessCodes(pinLength, [](const QByteArray&) {});
+        }
+    }
+}
+
+void Panel::answerAccessCode(AccessOutcome outcome) {
+    m_trace.input("Access", QStringLiteral("txtSuiteCode"), accessOutcomeName(outcome));
+    m_frm->AccessCodeAnswered(outcome);
 }
 
 Panel::~Panel() = default;
@@ -36,6 +52,7 @@ Directory Panel::firstDirectory(const PanelSetup& setup) {
         return Directory::demonstration();
     const auto startWith = [&](const std::optional<Building>& building,
                                const std::vector<BuildingProblem>& problems) {
+        m_startedWith = building;
         if (!problems.empty())
             sayProblems(problems,
                         QStringLiteral("the building file %1 has problems: no resident is shown, and the "
@@ -43,7 +60,7 @@ Directory Panel::firstDirectory(const PanelSetup& setup) {
                             .arg(printable(setup.buildingFile)));
         return Directory::fromBuilding(building.value_or(Building{}));
     };
-    if (!setup.followBuilding) {
+    if (!setup.liveBuilding) {
         BuildingRead read = readBuilding(setup.buildingFile);
         return startWith(read.ok() ? std::optional(std::move(read.building)) : std::nullopt, read.problems);
     }

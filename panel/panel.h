@@ -3,20 +3,23 @@
 #include "accessibility/accessibility_bridge.h"
 #include "form/form.h"
 #include "panel/accessibility.h"
+#include "panel/door_access.h"
 #include "panel/frm_entravo.h"
 #include "panel/physical_keypad.h"
 #include "panel/prompts.h"
 #include "pictures/picture_store.h"
 #include "trace/trace.h"
 
+#include "building/building.h"
+
 #include <memory>
+#include <optional>
 
 namespace vexa {
 
 class BuildingWatch;
 class Clock;
 class PromptPlayer;
-struct Building;
 
 struct PanelSetup {
     Clock& clock;
@@ -27,9 +30,10 @@ struct PanelSetup {
     double scale = 1.0;
     // The building file; empty: the demonstration's directory.
     QString buildingFile;
-    // Reads the building file again as staff edit it (not in a replay, which keeps the
-    // directory it was recorded with).
-    bool followBuilding = false;
+    // The building as it is: its file read again as staff edit it, its door driven (not in a
+    // replay, which keeps the directory it was recorded with and takes each access code's
+    // outcome from the recording).
+    bool liveBuilding = false;
 };
 
 // The whole panel put together: its window built from the element table, the behaviour
@@ -56,6 +60,8 @@ public:
 
     // The building's directory in place of the one shown: a good edit of its file.
     void useBuilding(const Building& building);
+    // What came of the access code typed: written in the trace as an input, then shown.
+    void answerAccessCode(AccessOutcome outcome);
 
 private:
     Directory firstDirectory(const PanelSetup& setup);
@@ -71,6 +77,8 @@ private:
     std::unique_ptr<PhysicalKeypad> m_keypad;
     std::unique_ptr<AccessibleNames> m_names; // once every row exists
     std::unique_ptr<BuildingWatch> m_watch;   // following the building file
+    std::optional<Building> m_startedWith;    // the building file as it was at start, when good
+    std::unique_ptr<DoorAccess> m_door;       // its door, when it has one and the panel is live
 };
 
 } // namespace vexa

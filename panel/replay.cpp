@@ -37,6 +37,15 @@ Result<Done> startsWithSameDirectory(const Panel& panel, const Recording& record
 Result<Done> actOut(Panel& panel, const RecordedInput& input) {
     if (input.kind == QLatin1String("Directory"))
         return sameDirectory(panel, input.value.toString(), input.line);
+    if (input.kind == QLatin1String("Access")) {
+        const std::optional<AccessOutcome> outcome = accessOutcomeNamed(input.value.toString());
+        if (!outcome)
+            return Failure{QStringLiteral("line %1: no access code's outcome is called \"%2\"")
+                               .arg(input.line)
+                               .arg(input.value.toString())};
+        panel.answerAccessCode(*outcome);
+        return Done{};
+    }
     return replayInput(panel.form(), input);
 }
 

@@ -226,7 +226,7 @@ TEST_F(SmallBuilding, ConciergeIsTheBuildingsCode) {
 
 class FollowedBuilding : public SmallBuilding {
 protected:
-    FollowedBuilding() { followBuilding = true; }
+    FollowedBuilding() { liveBuilding = true; }
     // Lets the file's change reach the panel, and its settling time pass on the panel's clock.
     bool waitForRows(const QStringList& rows) {
         return QTest::qWaitFor(

@@ -14,7 +14,7 @@ void PanelTest::SetUp() {
             [this](const QByteArray& line) { lines.push_back(QJsonDocument::fromJson(line).object()); },
         .scale = panelScale,
         .buildingFile = buildingFile,
-        .followBuilding = followBuilding,
+        .liveBuilding = liveBuilding,
     });
 }
 

@@ -26,7 +26,7 @@ PanelHarness::PanelHarness(const HarnessSetup& setup)
         .traceSink = setup.traceSink,
         .scale = setup.scale,
         .buildingFile = setup.buildingFile,
-        .followBuilding = setup.followBuilding,
+        .liveBuilding = setup.liveBuilding,
     });
     m_panel->start();
     window()->activateWindow(); // the keyboard focus goes only to the active window

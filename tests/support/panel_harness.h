@@ -20,7 +20,7 @@ struct HarnessSetup {
     Trace::Sink traceSink; // empty: no trace
     double scale = 1.0;
     QString buildingFile; // empty: the demonstration's directory
-    bool followBuilding = false;
+    bool liveBuilding = false;
 
     // The pictures as the source tree has them.
     static QString sourcePicturesDir();
