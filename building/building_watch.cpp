@@ -25,21 +25,33 @@ void BuildingWatch::start() {
     read();
 }
 
+void BuildingWatch::start(BuildingRead first) {
+    take(std::move(first));
+}
+
 void BuildingWatch::read() {
-    BuildingRead result = readBuilding(m_path);
+    if (!take(readBuilding(m_path)))
+        return;
+    if (m_problems.empty())
+        emit buildingRead(*m_building);
+    else
+        emit problemsFound(m_problems);
+}
+
+bool BuildingWatch::take(BuildingRead result) {
     watch(result.files);
     if (result.ok()) {
+        const bool kept = m_problems.empty() && m_building == result.building;
         m_problems.clear();
-        if (m_building == result.building)
-            return;
+        if (kept)
+            return false;
         m_building = std::move(result.building);
-        emit buildingRead(*m_building);
-        return;
+        return true;
     }
     if (m_problems == result.problems)
-        return;
+        return false;
     m_problems = std::move(result.problems);
-    emit problemsFound(m_problems);
+    return true;
 }
 
 // The files themselves, for a save in place, and their folders, for a file renamed over the

@@ -25,6 +25,9 @@ public:
 
     // Reads the file now, and again whenever it changes from then on.
     void start();
+    // Takes `first` as the file's read now (made elsewhere, just before), without its signals,
+    // and reads it again whenever it changes from then on.
+    void start(BuildingRead first);
 
     // The last good building read, if any.
     const std::optional<Building>& building() const { return m_building; }
@@ -39,6 +42,8 @@ signals:
 
 private:
     void read();
+    // Follows the files of `result` and keeps what it found; true when it differs from what was kept.
+    bool take(BuildingRead result);
     void watch(const QStringList& files);
 
     QString m_path;

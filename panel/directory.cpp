@@ -28,7 +28,8 @@ const Directory& Directory::demonstration() {
         d.m_codes = {"1000", "1301", "1401", "1402", "1501", "1901",
                      "1701", "1302", "1502", "1602", "1601", "1702"};
         d.m_concierge = QStringLiteral("1000");
-        d.m_accepted = QSet<QString>(d.m_codes.begin(), d.m_codes.end());
+        d.m_sortedCodes.assign(d.m_codes.cbegin(), d.m_codes.cend());
+        std::sort(d.m_sortedCodes.begin(), d.m_sortedCodes.end());
         return d;
     }();
     return directory;
@@ -88,59 +89,66 @@ QString nameAsShown(const Resident& resident, NameDisplay names) {
     return u' ' + surname;
 }
 
-// The listed residents in the order a reader of `locale`'s language sorts them: by surname,
-// then given name, then suite; by suite alone when the names are not shown.
-std::vector<DirectoryEntry> sortedFor(const QLocale& locale, const Building& building,
-                                      const std::vector<const Resident*>& listed) {
-    QCollator collator(locale);
-    std::vector<QCollatorSortKey> surnames, givens;
-    surnames.reserve(listed.size());
-    givens.reserve(listed.size());
-    for (const Resident* r : listed) {
-        surnames.push_back(collator.sortKey(r->surname));
-        givens.push_back(collator.sortKey(r->given));
-    }
-    std::vector<std::size_t> order(listed.size());
+// The order in which a reader of `locale`'s language reads the names: by surname, then given
+// name, then suite; by suite alone when the names are not shown. A sort key is made for each
+// surname; given names are compared only between namesakes.
+std::vector<std::size_t> readingOrder(const QLocale& locale, const std::vector<Directory::SortName>& names,
+                                      bool byName) {
+    std::vector<std::size_t> order(names.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    const bool byName = building.names != NameDisplay::SuiteOnly;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (byName) {
-            if (const int c = surnames[a].compare(surnames[b]); c != 0)
-                return c < 0;
-            if (const int c = givens[a].compare(givens[b]); c != 0)
-                return c < 0;
-        }
-        return listed[a]->suite < listed[b]->suite;
-    });
-    std::vector<DirectoryEntry> entries;
-    entries.reserve(order.size());
-    for (const std::size_t i : order) {
-        const Resident& r = *listed[i];
-        entries.push_back(
-            {u' ' + r.suite, nameAsShown(r, building.names), byName ? searchLetter(r.surname) : QChar()});
+    if (!byName) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return names[a].suite < names[b].suite; });
+        return order;
     }
-    return entries;
+    QCollator collator(locale);
+    std::vector<QCollatorSortKey> surnames;
+    surnames.reserve(names.size());
+    for (const Directory::SortName& n : names)
+        surnames.push_back(collator.sortKey(n.surname));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (const int c = surnames[a].compare(surnames[b]); c != 0)
+            return c < 0;
+        if (const int c = collator.compare(names[a].given, names[b].given); c != 0)
+            return c < 0;
+        return names[a].suite < names[b].suite;
+    });
+    return order;
 }
 
 } // namespace
 
 Directory Directory::fromBuilding(const Building& building) {
     Directory d;
-    std::vector<const Resident*> listed;
     d.m_concierge = building.concierge;
-    d.m_codes.append(building.concierge);
-    d.m_accepted.insert(building.concierge);
+    d.m_byName = building.names != NameDisplay::SuiteOnly;
+    std::vector<const Resident*> listed;
+    std::vector<SortName> names;
+    listed.reserve(building.residents.size());
+    names.reserve(building.residents.size());
+    d.m_sortedCodes.reserve(building.residents.size() + 1);
+    d.m_sortedCodes.push_back(building.concierge);
     for (const Resident& r : building.residents) {
-        if (r.listed)
+        d.m_sortedCodes.push_back(r.suite);
+        if (r.listed) {
             listed.push_back(&r);
-        if (!d.m_accepted.contains(r.suite)) {
-            d.m_accepted.insert(r.suite);
-            d.m_codes.append(r.suite);
+            names.push_back({r.surname, r.given, r.suite});
         }
     }
-    d.m_english = sortedFor(QLocale(QLocale::English, QLocale::Canada), building, listed);
-    d.m_french = sortedFor(QLocale(QLocale::French, QLocale::Canada), building, listed);
+    std::sort(d.m_sortedCodes.begin(), d.m_sortedCodes.end());
+    d.m_sortedCodes.erase(std::unique(d.m_sortedCodes.begin(), d.m_sortedCodes.end()), d.m_sortedCodes.end());
+    d.m_codes = QStringList(d.m_sortedCodes.cbegin(), d.m_sortedCodes.cend());
 
+    d.m_english.reserve(listed.size());
+    d.m_sortNames.reserve(listed.size());
+    for (const std::size_t i : readingOrder(QLocale(QLocale::English, QLocale::Canada), names, d.m_byName)) {
+        const Resident& r = *listed[i];
+        d.m_english.push_back(
+            {u' ' + r.suite, nameAsShown(r, building.names), d.m_byName ? searchLetter(r.surname) : QChar()});
+        d.m_sortNames.push_back(std::move(names[i]));
+    }
+
+    // Both orders come from the same residents: the English one names them all.
     QCryptographicHash digest(QCryptographicHash::Sha256);
     const auto add = [&digest](const QString& text) {
         digest.addData(text.toUtf8());
@@ -148,13 +156,28 @@ Directory Directory::fromBuilding(const Building& building) {
     };
     for (const QString& code : d.m_codes)
         add(code);
-    for (const auto* list : {&d.m_english, &d.m_french})
-        for (const DirectoryEntry& e : *list) {
-            add(e.code);
-            add(e.name);
-        }
+    for (const DirectoryEntry& e : d.m_english) {
+        add(e.code);
+        add(e.name);
+    }
     d.m_fingerprint = QString::fromLatin1(digest.result().toHex().left(16));
     return d;
+}
+
+const std::vector<DirectoryEntry>& Directory::entries(bool english) const {
+    if (english)
+        return m_english;
+    if (m_french.empty() && !m_english.empty()) {
+        m_french.reserve(m_english.size());
+        for (const std::size_t i :
+             readingOrder(QLocale(QLocale::French, QLocale::Canada), m_sortNames, m_byName))
+            m_french.push_back(m_english[i]);
+    }
+    return m_french;
+}
+
+bool Directory::accepts(const QString& code) const {
+    return std::binary_search(m_sortedCodes.begin(), m_sortedCodes.end(), code);
 }
 
 } // namespace vexa

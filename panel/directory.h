@@ -2,7 +2,6 @@
 
 #include "panel/panel_state.h"
 
-#include <QSet>
 #include <QStringList>
 #include <vector>
 
@@ -24,22 +23,33 @@ public:
     // Whether this is a building's directory, of any length, shown through rows that are reused
     // as the list scrolls; the demonstration's rows each keep their own resident.
     bool isBuilding() const { return !m_fingerprint.isEmpty(); }
-    // The listed residents in the order the given language sorts them.
-    const std::vector<DirectoryEntry>& entries(bool english) const { return english ? m_english : m_french; }
+    // The listed residents in the order the given language sorts them. A building's French order
+    // is made the first time it is asked for: a panel that starts in English has no need of it
+    // before its first frame.
+    const std::vector<DirectoryEntry>& entries(bool english) const;
     // Whether the keypad dials this four-digit code: the concierge's or a resident's.
-    bool accepts(const QString& code) const { return m_accepted.contains(code); }
+    bool accepts(const QString& code) const;
     const QString& concierge() const { return m_concierge; }
-    // The codes dialled, the concierge's first.
+    // The codes dialled: the demonstration's concierge first, a building's in order.
     const QStringList& codes() const { return m_codes; }
     // Tells one building's directory from another, for a trace: a digest of everything the
     // panel shows and dials. Empty for the demonstration.
     const QString& fingerprint() const { return m_fingerprint; }
 
+    // What a building's residents are sorted by, beside the entries in English order.
+    struct SortName {
+        QString surname;
+        QString given;
+        QString suite;
+    };
+
 private:
     std::vector<DirectoryEntry> m_english;
-    std::vector<DirectoryEntry> m_french;
+    mutable std::vector<DirectoryEntry> m_french; // empty until first asked for, for a building
+    std::vector<SortName> m_sortNames;            // a building's, in English order
+    bool m_byName = true;                         // false: sorted by suite, the names not shown
     QStringList m_codes;
-    QSet<QString> m_accepted;
+    std::vector<QString> m_sortedCodes; // the same, sorted, for accepts()
     QString m_concierge;
     QString m_fingerprint;
 };

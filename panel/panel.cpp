@@ -1,5 +1,7 @@
 #include "panel/panel.h"
 
+#include <future>
+
 #include "building/building_watch.h"
 #include "io/log.h"
 #include "io/printable.h"
@@ -22,8 +24,15 @@ Panel::Panel(const PanelSetup& setup)
       m_form(setup.clock, m_trace, m_pictures, Units{setup.scale}), m_accessibility(m_form),
       m_prompts(m_trace, setup.player, setup.programDir) {
     m_trace.setSink(setup.traceSink);
+    // A building's file is read, and its list sorted, on a thread of its own while the window is
+    // built: a long list then costs the start next to nothing.
+    std::future<StartingBuilding> building;
+    if (!setup.buildingFile.isEmpty())
+        building = std::async(std::launch::async, readStartingBuilding, setup.buildingFile);
     m_form.build(entravoWindow(), entravoLayout());
-    m_frm = std::make_unique<FrmEntravo>(m_form, m_prompts, firstDirectory(setup));
+    m_frm = std::make_unique<FrmEntravo>(m_form, m_prompts,
+                                         building.valid() ? firstDirectory(setup, building.get())
+                                                          : Directory::demonstration());
     m_keypad = std::make_unique<PhysicalKeypad>(*m_frm);
     // The door's settings are read at start: a change to them waits for the next start.
     if (m_startedWith && m_startedWith->door) {
@@ -45,43 +54,42 @@ void Panel::answerAccessCode(AccessOutcome outcome) {
 
 Panel::~Panel() = default;
 
+Panel::StartingBuilding Panel::readStartingBuilding(const QString& path) {
+    BuildingRead read = readBuilding(path);
+    Directory directory = Directory::fromBuilding(read.ok() ? read.building : Building{});
+    return {std::move(read), std::move(directory)};
+}
+
 // A building file with problems at start leaves no resident to show: the panel calls the
 // concierge alone until the file is mended.
-Directory Panel::firstDirectory(const PanelSetup& setup) {
-    if (setup.buildingFile.isEmpty())
-        return Directory::demonstration();
-    const auto startWith = [&](const std::optional<Building>& building,
-                               const std::vector<BuildingProblem>& problems) {
-        m_startedWith = building;
-        if (!problems.empty())
-            sayProblems(problems,
-                        QStringLiteral("the building file %1 has problems: no resident is shown, and the "
-                                       "concierge alone is called until it is mended.")
-                            .arg(printable(setup.buildingFile)));
-        return Directory::fromBuilding(building.value_or(Building{}));
-    };
-    if (!setup.liveBuilding) {
-        BuildingRead read = readBuilding(setup.buildingFile);
-        return startWith(read.ok() ? std::optional(std::move(read.building)) : std::nullopt, read.problems);
-    }
-    m_watch = std::make_unique<BuildingWatch>(setup.buildingFile, setup.clock);
-    m_watch->start();
-    Directory directory = startWith(m_watch->building(), m_watch->problems());
-    if (m_watch->building())
+Directory Panel::firstDirectory(const PanelSetup& setup, StartingBuilding starting) {
+    const QString& path = setup.buildingFile;
+    if (starting.read.ok())
+        m_startedWith = starting.read.building;
+    else
+        sayProblems(starting.read.problems,
+                    QStringLiteral("the building file %1 has problems: no resident is "
+                                   "shown, and the concierge alone is called until it "
+                                   "is mended.")
+                        .arg(printable(path)));
+    if (!setup.liveBuilding)
+        return std::move(starting.directory);
+    if (m_startedWith)
         logEntry(lcPanel, QtInfoMsg,
-                 QStringLiteral("the building file %1: %2")
-                     .arg(printable(setup.buildingFile), summary(*m_watch->building())),
-                 {{"VEXA_DIRECTORY", directory.fingerprint()}});
+                 QStringLiteral("the building file %1: %2").arg(printable(path), summary(*m_startedWith)),
+                 {{"VEXA_DIRECTORY", starting.directory.fingerprint()}});
+    m_watch = std::make_unique<BuildingWatch>(path, setup.clock);
     QObject::connect(m_watch.get(), &BuildingWatch::buildingRead, m_watch.get(),
                      [this](const Building& building) { useBuilding(building); });
     QObject::connect(m_watch.get(), &BuildingWatch::problemsFound, m_watch.get(),
-                     [path = setup.buildingFile](const std::vector<BuildingProblem>& problems) {
+                     [path](const std::vector<BuildingProblem>& problems) {
                          sayProblems(problems,
                                      QStringLiteral("the building file %1 has problems: the panel "
                                                     "keeps the residents it shows until they are mended.")
                                          .arg(printable(path)));
                      });
-    return directory;
+    m_watch->start(std::move(starting.read)); // what was read is where it follows the file from
+    return std::move(starting.directory);
 }
 
 void Panel::traceDirectory(const Directory& directory) {

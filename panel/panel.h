@@ -64,7 +64,14 @@ public:
     void answerAccessCode(AccessOutcome outcome);
 
 private:
-    Directory firstDirectory(const PanelSetup& setup);
+    // The building file as read at start, and the directory made of it (the concierge alone when
+    // the file has problems).
+    struct StartingBuilding {
+        BuildingRead read;
+        Directory directory;
+    };
+    static StartingBuilding readStartingBuilding(const QString& path);
+    Directory firstDirectory(const PanelSetup& setup, StartingBuilding starting);
     // The trace's record of the directory the panel shows from now on: a replay needs the same.
     void traceDirectory(const Directory& directory);
 
