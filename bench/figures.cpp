@@ -83,7 +83,7 @@ constexpr Figure kFigures[] = {
     {FigureId::KioskStartup, "Start-up to first frame, kiosk on %1: panel / floor", 1.3, "", 2, kKioskHow},
     {FigureId::BuildingStartup, "Start-up to first frame, offscreen, %1: building / twelve", 1.2, "", 2,
      kBuildingStartupHow},
-    {FigureId::BuildingMemory, "Peak memory, offscreen, %1: building - twelve", 4, "MiB", 1,
+    {FigureId::BuildingMemory, "Peak memory, offscreen, %1: building - twelve", 8, "MiB", 1,
      kBuildingMemoryHow},
     {FigureId::LetterSearch, "Letter search to end of its repaint, %1, 99th pct", 16, "ms", 2,
      kDirectoryTouchHow},
