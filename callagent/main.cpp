@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
                                      QStringLiteral("PROGRAM"), QStringLiteral("baresip"));
     const QCommandLineOption folder(
         QStringLiteral("folder"),
-        QStringLiteral(
-            "A private folder for baresip's setup (default: a new one under $RUNTIME_DIRECTORY or /tmp)."),
+        QStringLiteral("A private folder for baresip's setup (default: a new one in the temporary folder)."),
         QStringLiteral("DIR"));
     const QCommandLineOption source(QStringLiteral("audio-source"),
                                     QStringLiteral("The microphone, as baresip names it (alsa,default)."),
@@ -54,9 +53,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Removed with everything in it when the agent ends.
-    const QString base = qEnvironmentVariable("RUNTIME_DIRECTORY", QDir::tempPath()).section(u':', 0, 0);
-    QTemporaryDir own(base + QStringLiteral("/baresip-XXXXXX"));
+    // Removed with everything in it when the agent ends; the unit's /tmp is its own.
+    QTemporaryDir own(QDir::tempPath() + QStringLiteral("/vexa-call-agent-XXXXXX"));
     agent::CallAgent::Options options;
     options.socketPath = parser.value(socket);
     options.baresip = parser.value(baresip);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the panel needs to be built and run: the compiler and build
-# tools, Qt 6 with its SVG module and window system plugins, SDL2 for sound, and the fonts.
+# tools, Qt 6 with its SVG module and window system plugins, SDL2 for sound, the fonts, and
+# baresip, the SIP stack the call agent drives.
 # The test tools are in setup-dev.sh.
 # Safe to run again: only missing packages are installed.
 set -euo pipefail
@@ -10,6 +11,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
   libsdl2-dev libsystemd-dev
   libtomlplusplus-dev
+  baresip-core
   fonts-liberation2 fonts-dejavu-core
 )
 bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"
