@@ -91,6 +91,17 @@ Result<Done> writeBaresipSetup(const CallSettings& call, const BaresipOptions& o
         config << QStringLiteral("net_interface %1").arg(own.address);
     }
 
+    const QDir folder(options.folder);
+    if (Result<Done> written =
+            writePrivate(folder.filePath(QStringLiteral("config")), config.join(u'\n').toUtf8() + '\n');
+        !written)
+        return written;
+    // No account in it: the agent adds the one account once it hears baresip's events, so that
+    // it hears how the registration went, and the password never lies in a file.
+    return writePrivate(folder.filePath(QStringLiteral("accounts")), {});
+}
+
+Result<QString> accountLine(const CallSettings& call) {
     QString account = u'<' + call.account + QStringLiteral(">;answermode=manual");
     if (call.registrar.isEmpty()) {
         account += QStringLiteral(";regint=0");
@@ -104,12 +115,7 @@ Result<Done> writeBaresipSetup(const CallSettings& call, const BaresipOptions& o
         account += QStringLiteral(";auth_pass=") + *password;
     }
 
-    const QDir folder(options.folder);
-    if (Result<Done> written =
-            writePrivate(folder.filePath(QStringLiteral("config")), config.join(u'\n').toUtf8() + '\n');
-        !written)
-        return written;
-    return writePrivate(folder.filePath(QStringLiteral("accounts")), account.toUtf8() + '\n');
+    return account;
 }
 
 } // namespace vexa::agent

@@ -43,8 +43,12 @@ CallAgent::CallAgent(CallSettings call, Options options, Clock& clock)
 
 CallAgent::~CallAgent() {
     QObject::disconnect(&m_baresip, nullptr, nullptr, nullptr);
-    m_baresip.kill();
-    m_baresip.waitForFinished(2000);
+    // Asked first, so that it says goodbye to a phone in a call.
+    m_baresip.terminate();
+    if (!m_baresip.waitForFinished(2000)) {
+        m_baresip.kill();
+        m_baresip.waitForFinished(2000);
+    }
 }
 
 Result<Done> CallAgent::start(std::function<void(const QString& why)> stopped) {
@@ -79,8 +83,10 @@ Result<Done> CallAgent::start(std::function<void(const QString& why)> stopped) {
             return Failure{QStringLiteral("baresip did not open its control interface")};
         QThread::msleep(50);
     }
-    // Read by now: the password is nowhere but in baresip's memory.
-    QFile::remove(QDir(b.folder).filePath(QStringLiteral("accounts")));
+    const Result<QString> account = accountLine(m_call);
+    if (!account)
+        return Failure{account.why()};
+    m_control->send(QStringLiteral("uanew"), *account);
 
     QLocalServer::removeServer(m_options.socketPath);
     // The panel's group shares the socket's folder; the socket is for the agent's user and group.

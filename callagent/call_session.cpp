@@ -5,6 +5,7 @@
 
 #include <QJsonValue>
 #include <algorithm>
+#include <utility>
 
 namespace vexa::agent {
 namespace {
@@ -56,21 +57,30 @@ void CallSession::call(const QStringList& addresses) {
     m_dialingTold = m_rangTold = m_earlyMediaTold = false;
     m_answered = nullptr;
     m_legs.clear();
+    m_waiting.clear();
     if (m_settings.registers && m_registered == false) {
         end(CallEnd::NotRegistered, {}, m_registerDetail);
         return;
     }
+    m_noAnswer = m_clock.schedule(m_clock.now() + m_settings.noAnswer, [this] { noAnswer(); });
+    if (m_settings.registers && !m_registered)
+        m_waiting = addresses;
+    else
+        dial(addresses);
+}
+
+void CallSession::dial(const QStringList& addresses) {
     m_legs.reserve(std::size_t(addresses.size()));
     for (const QString& address : addresses) {
         m_legs.push_back({address});
         m_command(QStringLiteral("dial"), address, QStringLiteral("dial"));
     }
-    m_noAnswer = m_clock.schedule(m_clock.now() + m_settings.noAnswer, [this] { noAnswer(); });
 }
 
 void CallSession::hangUp() {
     if (!m_active)
         return;
+    m_waiting.clear();
     hangUpAllBut(nullptr);
     end(CallEnd::HungUpHere);
 }
@@ -137,13 +147,21 @@ void CallSession::baresipSaid(const QJsonObject& message) {
         return;
     const QString type = text(message, "type");
     if (type == u"REGISTER_OK") {
+        if (m_registered != true)
+            qCInfo(lcCall) << "registered";
         m_registered = true;
+        if (!m_waiting.isEmpty())
+            dial(std::exchange(m_waiting, {}));
         return;
     }
     if (type == u"REGISTER_FAIL") {
         m_registered = false;
         m_registerDetail = text(message, "param");
         qCWarning(lcCall).noquote() << "registration refused:" << printable(m_registerDetail);
+        if (!m_waiting.isEmpty()) {
+            m_waiting.clear();
+            end(CallEnd::NotRegistered, {}, m_registerDetail);
+        }
         return;
     }
     const QString id = text(message, "id");
@@ -214,6 +232,11 @@ void CallSession::legClosed(Leg& leg, const QString& detail) {
 }
 
 void CallSession::noAnswer() {
+    if (!m_waiting.isEmpty()) {
+        m_waiting.clear();
+        end(CallEnd::NotRegistered, {}, QStringLiteral("no answer from the registrar"));
+        return;
+    }
     // A phone that never rang was never reached.
     hangUpAllBut(nullptr);
     end(m_rangTold ? CallEnd::NoAnswer : CallEnd::Unreachable);

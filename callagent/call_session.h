@@ -22,7 +22,7 @@ public:
     struct Settings {
         QString doorKey = QStringLiteral("9");
         Millis noAnswer = 30000;
-        bool registers = false; // a registrar is configured: calls wait for it to say yes
+        bool registers = false; // a registrar is configured: calls wait for its first answer
     };
 
     CallSession(Settings settings, Clock& clock, Command command, Listener listener);
@@ -48,6 +48,7 @@ private:
     void hangUpLeg(Leg& leg);
     void hangUpAllBut(const Leg* keep);
     void legClosed(Leg& leg, const QString& detail);
+    void dial(const QStringList& addresses);
     void noAnswer();
     void end(CallEnd cause, const QString& address = {}, const QString& detail = {});
     void tell(const CallEvent& event);
@@ -62,6 +63,7 @@ private:
     bool m_earlyMediaTold = false;
     Leg* m_answered = nullptr;
     std::vector<Leg> m_legs;
+    QStringList m_waiting;          // a call's addresses, until the registrar has first answered
     QSet<QString> m_hangUpWhenSeen; // ids of legs of calls already over, still alive in baresip
     std::optional<bool> m_registered;
     QString m_registerDetail;

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace vexa::testing {
 
@@ -38,19 +39,28 @@ inline quint16 freePort() {
     }
 }
 
-// A process that goes when its owner does, and when the test process does.
+// A process that goes when its owner does, and when the test process does; in a process group
+// of its own, whose number is its PID, so that what it starts goes with it.
 inline void startOwned(QProcess& process, const QString& program, const QStringList& arguments) {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments);
 }
 
-inline void stopOwned(QProcess& process) {
-    if (process.state() != QProcess::NotRunning) {
-        ::kill(pid_t(process.processId()), SIGKILL);
-        process.waitForFinished(5000);
-    }
+// Asked to stop with `signal` (SIGTERM: each server ends its own children, and the agent its
+// baresip), then killed with its whole group whatever is left after a while.
+inline void stopOwned(QProcess& process, int signal = SIGTERM) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    const pid_t pid = pid_t(process.processId());
+    ::kill(pid, signal);
+    process.waitForFinished(3000);
+    ::kill(-pid, SIGKILL);
+    process.waitForFinished(3000);
 }
 
 // Runs the event loop until `done` or `limitMs` has passed; the limit only keeps a broken
@@ -91,9 +101,11 @@ inline void writeTone(const QString& path, int seconds) {
 
 class BaresipPeer {
 public:
-    // `user` answers at sip:user@127.0.0.1:sipPort; "auto" answers at once, "manual" rings.
-    BaresipPeer(const QString& folder, const QString& user, const QString& answerMode, const QString& tone)
-        : m_sipPort(freePort()), m_user(user) {
+    // `user` answers at sip:user@127.0.0.1:sipPort, or registered at `registrar` (a port on
+    // 127.0.0.1) as sip:user@127.0.0.1:registrar; "auto" answers at once, "manual" rings.
+    BaresipPeer(const QString& folder, const QString& user, const QString& answerMode, const QString& tone,
+                quint16 registrar = 0)
+        : m_sipPort(freePort()), m_user(user), m_registrar(registrar) {
         QDir().mkpath(folder);
         const quint16 control = freePort();
         QFile config(folder + QStringLiteral("/config"));
@@ -113,13 +125,10 @@ public:
                          .arg(control)
                          .toUtf8());
         config.close();
+        // No account at start: added once the test hears baresip's events, so that it hears the
+        // registration too.
         QFile accounts(folder + QStringLiteral("/accounts"));
         accounts.open(QIODevice::WriteOnly);
-        accounts.write(QStringLiteral("<sip:%1@127.0.0.1:%2>;regint=0;answermode=%3\n")
-                           .arg(user)
-                           .arg(m_sipPort)
-                           .arg(answerMode)
-                           .toUtf8());
         accounts.close();
         startOwned(m_process, baresipProgram(), {QStringLiteral("-f"), folder});
         QObject::connect(&m_control, &QTcpSocket::readyRead, [this] { onReadable(); });
@@ -128,11 +137,23 @@ public:
                 m_control.connectToHost(QHostAddress::LocalHost, control);
             return m_control.waitForConnected(100);
         });
+        command(QStringLiteral("uanew"),
+                registrar ? QStringLiteral("<sip:%1@127.0.0.1:%2>;regint=60;outbound=\"sip:127.0.0.1:%2\";"
+                                           "answermode=%3")
+                                .arg(user)
+                                .arg(registrar)
+                                .arg(answerMode)
+                          : QStringLiteral("<sip:%1@127.0.0.1:%2>;regint=0;answermode=%3")
+                                .arg(user)
+                                .arg(m_sipPort)
+                                .arg(answerMode));
     }
     ~BaresipPeer() { stopOwned(m_process); }
 
     bool ready() const { return m_control.state() == QAbstractSocket::ConnectedState; }
-    QString address() const { return QStringLiteral("sip:%1@127.0.0.1:%2").arg(m_user).arg(m_sipPort); }
+    QString address() const {
+        return QStringLiteral("sip:%1@127.0.0.1:%2").arg(m_user).arg(m_registrar ? m_registrar : m_sipPort);
+    }
     quint16 sipPort() const { return m_sipPort; }
 
     void command(const QString& command, const QString& params = {}) {
@@ -165,6 +186,7 @@ private:
 
     quint16 m_sipPort;
     QString m_user;
+    quint16 m_registrar;
     QProcess m_process;
     QTcpSocket m_control;
     QByteArray m_buffer;

@@ -144,5 +144,37 @@ TEST_F(CallSessionTest, EndsAtOnceWhileTheRegistrarRefuses) {
     EXPECT_TRUE(registering.active());
 }
 
+TEST_F(CallSessionTest, WaitsForTheRegistrarsFirstAnswerBeforeDialling) {
+    struct Case {
+        const char* name;
+        const char* answer; // the registrar's, or nothing before the no-answer time
+        QStringList commands;
+        QStringList events;
+    };
+    for (const Case& c : {
+             Case{"registered", "REGISTER_OK", {u"dial sip:1901@pbx"_qs}, {}},
+             Case{"refused", "REGISTER_FAIL", {}, {u"ended not-registered (403 Forbidden)"_qs}},
+             Case{"silent", nullptr, {}, {u"ended not-registered (no answer from the registrar)"_qs}},
+         }) {
+        QStringList dialled, told;
+        CallSession registering(
+            {.noAnswer = 30000, .registers = true}, clock,
+            [&](const QString& command, const QString& params, const QString&) {
+                dialled << command + u' ' + params;
+            },
+            [&](const CallEvent& e) { told << describe(e); });
+        registering.call({home});
+        EXPECT_TRUE(dialled.isEmpty()) << c.name;
+        if (c.answer)
+            registering.baresipSaid({{u"event"_qs, true},
+                                     {u"type"_qs, QString::fromLatin1(c.answer)},
+                                     {u"param"_qs, u"403 Forbidden"_qs}});
+        else
+            clock.advance(30000);
+        EXPECT_EQ(dialled, c.commands) << c.name;
+        EXPECT_EQ(told, c.events) << c.name;
+    }
+}
+
 } // namespace
 } // namespace vexa::testing

@@ -5,8 +5,10 @@
 #include "clock/clock.h"
 
 #include "baresip_peer.h"
+#include "kamailio_registrar.h"
 #include "qt_printers.h"
 
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,8 +26,9 @@ protected:
     }
     void TearDown() override { stopOwned(agent); }
 
-    // The agent, for a building whose phones wait `noAnswer` seconds.
-    void startAgent(int noAnswer = 30) {
+    // The agent, for a building whose phones wait `noAnswer` seconds; registering at
+    // 127.0.0.1:`registrar` with `password`, if given.
+    void startAgent(int noAnswer = 30, quint16 registrar = 0, const QByteArray& password = {}) {
         stopOwned(agent);
         const QString building = dir.filePath(u"building.toml"_qs);
         QFile file(building);
@@ -35,6 +38,17 @@ protected:
                        .arg(freePort())
                        .arg(noAnswer)
                        .toUtf8());
+        if (registrar) {
+            const QString passwordFile = dir.filePath(u"sip-password"_qs);
+            QFile secret(passwordFile);
+            secret.open(QIODevice::WriteOnly);
+            secret.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            secret.write(password + '\n');
+            file.write(QStringLiteral("registrar = \"sip:127.0.0.1:%1\"\npassword-file = \"%2\"\n")
+                           .arg(registrar)
+                           .arg(passwordFile)
+                           .toUtf8());
+        }
         file.close();
         // A killed agent leaves its socket behind; the new one is known by a socket of its own.
         QFile::remove(socket);
@@ -161,7 +175,7 @@ TEST_F(RealCalls, TheAgentDiesMidCallAndIsReachedAgainWhenBack) {
     ASSERT_NO_FATAL_FAILURE(startAgent());
     link->call({resident->address()});
     ASSERT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
-    stopOwned(agent);
+    stopOwned(agent, SIGKILL);
     ASSERT_TRUE(waitForEnd()) << events.join(u'|').toStdString();
     EXPECT_EQ(events.last(), u"ended agent-gone"_qs);
 
@@ -175,6 +189,61 @@ TEST_F(RealCalls, TheAgentDiesMidCallAndIsReachedAgainWhenBack) {
     ASSERT_NO_FATAL_FAILURE(startAgent()); // the link finds it again by itself
     link->call({resident->address()});
     EXPECT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
+}
+
+// Through the building's own SIP server: the panel registers with its password, the resident's
+// phone registers too, and the call is routed to it.
+class RegistrarCalls : public RealCalls {
+protected:
+    void SetUp() override {
+        RealCalls::SetUp();
+        if (IsSkipped())
+            return;
+        if (kamailioProgram().isEmpty())
+            GTEST_SKIP() << "Kamailio is not installed";
+        registrar = std::make_unique<KamailioRegistrar>(dir.filePath(u"kamailio"_qs), u"s3cret"_qs);
+        ASSERT_TRUE(registrar->running());
+    }
+
+    std::unique_ptr<KamailioRegistrar> registrar;
+};
+
+TEST_F(RegistrarCalls, TheCallGoesThroughTheRegistrarToTheRegisteredPhone) {
+    auto resident = std::make_unique<BaresipPeer>(dir.filePath(u"1901"_qs), u"1901"_qs, u"auto"_qs, tone,
+                                                  registrar->port());
+    ASSERT_TRUE(resident->waitToSee(u"REGISTER_OK"_qs));
+    ASSERT_NO_FATAL_FAILURE(startAgent(30, registrar->port(), "s3cret"));
+    link->call({resident->address()});
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
+    resident->command(u"sndcode"_qs, u"9"_qs);
+    ASSERT_TRUE(waitForEvent(u"door-key "_qs + resident->address())) << events.join(u'|').toStdString();
+    link->hangUp();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + resident->address(),
+                                   u"door-key "_qs + resident->address(), u"ended hung-up-here"_qs}));
+    EXPECT_TRUE(resident->waitToSee(u"CALL_CLOSED"_qs));
+    // The password went to baresip through its control interface: no file of the agent's has it.
+    QDirIterator files(dir.filePath(u"agent"_qs), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("s3cret")) << file.fileName().toStdString();
+    }
+}
+
+TEST_F(RegistrarCalls, AWrongPasswordIsNotRegistered) {
+    ASSERT_NO_FATAL_FAILURE(startAgent(30, registrar->port(), "wrong"));
+    link->call({QStringLiteral("sip:1901@127.0.0.1:%1").arg(registrar->port())});
+    ASSERT_TRUE(waitForEnd()) << events.join(u'|').toStdString();
+    EXPECT_EQ(events, QStringList{u"ended not-registered (401 Unauthorized)"_qs});
+}
+
+TEST_F(RegistrarCalls, NoRegistrarThereIsNotRegistered) {
+    const quint16 nowhere = freePort();
+    ASSERT_NO_FATAL_FAILURE(startAgent(5, nowhere, "s3cret"));
+    link->call({QStringLiteral("sip:1901@127.0.0.1:%1").arg(nowhere)});
+    ASSERT_TRUE(waitForEnd()) << events.join(u'|').toStdString();
+    EXPECT_EQ(events, QStringList{u"ended not-registered (no answer from the registrar)"_qs});
 }
 
 } // namespace
