@@ -25,12 +25,14 @@ std::optional<QJsonObject> object(QByteArrayView line) {
 
 QByteArray encode(const Request& request) {
     if (const auto* call = std::get_if<Call>(&request))
-        return line({{QStringLiteral("call"), QJsonArray::fromStringList(call->addresses)}});
+        return line({{QStringLiteral("call"), QJsonArray::fromStringList(call->addresses)},
+                     {QStringLiteral("number"), call->number}});
     return line({{QStringLiteral("hang-up"), true}});
 }
 
-QByteArray encode(const CallEvent& event) {
-    QJsonObject o{{QStringLiteral("event"), stageName(event.stage)}};
+QByteArray encode(const Told& told) {
+    const CallEvent& event = told.event;
+    QJsonObject o{{QStringLiteral("event"), stageName(event.stage)}, {QStringLiteral("number"), told.number}};
     if (event.stage == CallStage::Ringing)
         o.insert(QStringLiteral("early-media"), event.earlyMedia);
     if (event.stage == CallStage::Ended)
@@ -52,6 +54,7 @@ std::optional<Request> decodeRequest(QByteArrayView text) {
     if (!list.isArray())
         return std::nullopt;
     Call call;
+    call.number = o->value(QStringLiteral("number")).toInteger();
     for (const QJsonValue& address : list.toArray()) {
         if (!address.isString() || address.toString().isEmpty())
             return std::nullopt;
@@ -62,7 +65,7 @@ std::optional<Request> decodeRequest(QByteArrayView text) {
     return call;
 }
 
-std::optional<CallEvent> decodeEvent(QByteArrayView text) {
+std::optional<Told> decodeEvent(QByteArrayView text) {
     const std::optional<QJsonObject> o = object(text);
     if (!o)
         return std::nullopt;
@@ -80,7 +83,7 @@ std::optional<CallEvent> decodeEvent(QByteArrayView text) {
             return std::nullopt;
         event.end = *end;
     }
-    return event;
+    return Told{o->value(QStringLiteral("number")).toInteger(), event};
 }
 
 } // namespace vexa::callChannel

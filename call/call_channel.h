@@ -1,8 +1,10 @@
 #pragma once
 
 // The local channel between the panel and the call agent: one JSON object a line, each way.
-//   panel -> agent   {"call":["sip:1901@pbx","sip:1901-mobile@pbx"]}   {"hang-up":true}
-//   agent -> panel   {"event":"ringing","early-media":false}   {"event":"ended","cause":"busy",…}
+//   panel -> agent   {"call":["sip:1901@pbx","sip:1901-mobile@pbx"],"number":7}   {"hang-up":true}
+//   agent -> panel   {"number":7,"event":"ringing","early-media":false}   {"number":7,"event":"ended",…}
+// A call's number, the panel's, goes with each of its events: the events of a call the panel has
+// replaced by another are known for what they are.
 // Both ends read and write it here, so that neither has a dialect of its own.
 
 #include "call/call_event.h"
@@ -19,16 +21,23 @@ inline constexpr qsizetype maxLine = 16 * 1024;
 
 struct Call {
     QStringList addresses; // rung at once; the first to answer has the call
+    qint64 number = 0;
 };
 struct HangUp {};
 using Request = std::variant<Call, HangUp>;
 
 QByteArray encode(const Request& request); // ends in '\n'
-QByteArray encode(const CallEvent& event); // ends in '\n'
+// An event of the call numbered `number`.
+struct Told {
+    qint64 number = 0;
+    CallEvent event;
+};
+
+QByteArray encode(const Told& told); // ends in '\n'
 
 // A line without its '\n'; nothing when it is not one the channel knows.
 std::optional<Request> decodeRequest(QByteArrayView line);
-std::optional<CallEvent> decodeEvent(QByteArrayView line);
+std::optional<Told> decodeEvent(QByteArrayView line);
 
 // Takes each whole line off the front of `buffer`, handing it to `line`; false when the
 // buffer has grown past maxLine without a line's end, and the reader should give up on the peer.

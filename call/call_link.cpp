@@ -59,8 +59,8 @@ void CallLink::onGone() {
 void CallLink::onReadable() {
     m_buffer += m_socket->readAll();
     const bool fits = callChannel::takeLines(m_buffer, [this](const QByteArray& line) {
-        if (const std::optional<CallEvent> event = callChannel::decodeEvent(line))
-            deliver(*event);
+        if (const std::optional<callChannel::Told> told = callChannel::decodeEvent(line))
+            deliver(told->number, told->event);
         else
             qCWarning(lcCall).noquote() << "the call agent said what the panel does not know:"
                                         << printable(QString::fromUtf8(line.left(200)));
@@ -71,9 +71,9 @@ void CallLink::onReadable() {
     }
 }
 
-void CallLink::deliver(const CallEvent& event) {
+void CallLink::deliver(qint64 number, const CallEvent& event) {
     // Events of a call the panel has already given up on are not its business.
-    if (!m_inCall)
+    if (!m_inCall || number != m_number)
         return;
     if (event.stage == CallStage::Ended)
         m_inCall = false;
@@ -87,14 +87,15 @@ void CallLink::endForAgentGone() {
 
 void CallLink::call(const QStringList& addresses) {
     m_inCall = true;
+    const qint64 number = ++m_number;
     if (!agentThere()) {
-        m_clock.schedule(m_clock.now(), [this] {
-            if (m_inCall && !agentThere())
+        m_clock.schedule(m_clock.now(), [this, number] {
+            if (m_inCall && m_number == number && !agentThere())
                 endForAgentGone();
         });
         return;
     }
-    m_socket->write(callChannel::encode(callChannel::Call{addresses}));
+    m_socket->write(callChannel::encode(callChannel::Call{addresses, number}));
     m_socket->flush();
 }
 

@@ -30,8 +30,9 @@ public:
     CallLink& operator=(const CallLink&) = delete;
 
     // Rings every address at once; the first phone to answer has the call, and the others stop.
-    // A call while another is under way replaces it. Without the agent, the call ends
-    // (AgentGone) on the clock's next turn, never inside this call.
+    // A call while another is under way replaces it: the listener hears nothing more of the old
+    // one. Without the agent, the call ends (AgentGone) on the clock's next turn, never inside
+    // this call.
     void call(const QStringList& addresses);
     // Ends the call under way, whatever its stage; the agent answers Ended(HungUpHere).
     void hangUp();
@@ -44,7 +45,7 @@ private:
     void onConnected();
     void onGone();
     void onReadable();
-    void deliver(const CallEvent& event);
+    void deliver(qint64 number, const CallEvent& event);
     void endForAgentGone();
 
     QString m_path;
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<QLocalSocket> m_socket;
     QByteArray m_buffer;
     bool m_inCall = false;
+    qint64 m_number = 0; // the current call's
     Clock::Handle m_retry = 0;
 };
 

@@ -129,10 +129,14 @@ void CallAgent::onPanelReadable() {
                                         << printable(QString::fromUtf8(line.left(200)));
             return;
         }
-        if (const auto* call = std::get_if<callChannel::Call>(&*request))
-            m_session->call(call->addresses);
-        else
+        if (const auto* call = std::get_if<callChannel::Call>(&*request)) {
+            // The call it replaces ends under its own number.
             m_session->hangUp();
+            m_number = call->number;
+            m_session->call(call->addresses);
+        } else {
+            m_session->hangUp();
+        }
     });
     if (!fits)
         m_panel->abort();
@@ -140,7 +144,7 @@ void CallAgent::onPanelReadable() {
 
 void CallAgent::tellPanel(const CallEvent& event) {
     if (m_panel && m_panel->state() == QLocalSocket::ConnectedState) {
-        m_panel->write(callChannel::encode(event));
+        m_panel->write(callChannel::encode(callChannel::Told{m_number, event}));
         m_panel->flush();
     }
 }

@@ -45,6 +45,7 @@ private:
     QLocalServer m_server;
     QPointer<QLocalSocket> m_panel;
     QByteArray m_buffer;
+    qint64 m_number = 0; // the panel's number of the call under way
 };
 
 } // namespace vexa::agent

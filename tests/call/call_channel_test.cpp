@@ -25,20 +25,22 @@ TEST(CallChannel, CarriesEveryEventAcross) {
                           .address = u"sip:1901@pbx"_qs,
                           .detail = u"486 Busy Here \"quoted\"\n"_qs});
     for (const CallEvent& event : events) {
-        const QByteArray line = encode(event);
+        const QByteArray line = encode(Told{41, event});
         ASSERT_TRUE(line.endsWith('\n'));
         EXPECT_EQ(line.count('\n'), 1) << line.toStdString();
-        const std::optional<CallEvent> back = decodeEvent(line.chopped(1));
+        const std::optional<Told> back = decodeEvent(line.chopped(1));
         ASSERT_TRUE(back) << line.toStdString();
-        EXPECT_EQ(*back, event) << describe(event).toStdString();
+        EXPECT_EQ(back->event, event) << describe(event).toStdString();
+        EXPECT_EQ(back->number, 41);
     }
 }
 
 TEST(CallChannel, CarriesEveryRequestAcross) {
     const QStringList phones{u"sip:1901@pbx"_qs, u"sip:1901-mobile@pbx"_qs};
-    const std::optional<Request> call = decodeRequest(encode(Call{phones}).chopped(1));
+    const std::optional<Request> call = decodeRequest(encode(Call{phones, 7}).chopped(1));
     ASSERT_TRUE(call && std::holds_alternative<Call>(*call));
     EXPECT_EQ(std::get<Call>(*call).addresses, phones);
+    EXPECT_EQ(std::get<Call>(*call).number, 7);
     const std::optional<Request> hangUp = decodeRequest(encode(HangUp{}).chopped(1));
     EXPECT_TRUE(hangUp && std::holds_alternative<HangUp>(*hangUp));
 }

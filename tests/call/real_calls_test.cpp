@@ -170,6 +170,19 @@ TEST_F(RealCalls, ThePanelHangsUpWhileItRings) {
     EXPECT_TRUE(resident->waitToSee(u"CALL_CLOSED"_qs)) << "the phone still rings";
 }
 
+TEST_F(RealCalls, ANewCallReplacesTheOneRinging) {
+    const auto first = phone(u"1901"_qs, "manual");
+    const auto second = phone(u"1902"_qs, "auto");
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    link->call({first->address()});
+    ASSERT_TRUE(waitForEvent(u"ringing"_qs)) << events.join(u'|').toStdString();
+    events.clear();
+    link->call({second->address()});
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + second->address())) << events.join(u'|').toStdString();
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + second->address()}));
+    EXPECT_TRUE(first->waitToSee(u"CALL_CLOSED"_qs)) << "the first phone still rings";
+}
+
 TEST_F(RealCalls, TheAgentDiesMidCallAndIsReachedAgainWhenBack) {
     const auto resident = phone(u"1901"_qs, "auto");
     ASSERT_NO_FATAL_FAILURE(startAgent());
