@@ -23,13 +23,38 @@ bool BaresipControl::connectTo(quint16 port, int waitMs) {
     return m_socket.waitForConnected(waitMs);
 }
 
-void BaresipControl::send(const QString& command, const QString& params, const QString& token) {
-    QJsonObject o{{QStringLiteral("command"), command}, {QStringLiteral("params"), params}};
-    if (!token.isEmpty())
-        o.insert(QStringLiteral("token"), token);
-    const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
-    m_socket.write(QByteArray::number(json.size()) + ':' + json + ',');
-    m_socket.flush();
+void BaresipControl::send(BaresipCommand command) {
+    m_queue.push_back(std::move(command));
+    if (!m_awaiting)
+        sendNext();
+}
+
+void BaresipControl::sendNext() {
+    while (!m_queue.empty()) {
+        const BaresipCommand next = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (next.ifPreviousOk && !m_lastOk)
+            continue;
+        QJsonObject o{{QStringLiteral("command"), next.command}, {QStringLiteral("params"), next.params}};
+        if (!next.token.isEmpty())
+            o.insert(QStringLiteral("token"), next.token);
+        const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
+        m_socket.write(QByteArray::number(json.size()) + ':' + json + ',');
+        m_socket.flush();
+        m_awaiting = true;
+        return;
+    }
+}
+
+void BaresipControl::onMessage(const QJsonObject& message) {
+    const bool response = message.value(QLatin1String("response")).toBool();
+    if (response) {
+        m_awaiting = false;
+        m_lastOk = message.value(QLatin1String("ok")).toBool();
+    }
+    m_message(message);
+    if (response && !m_awaiting)
+        sendNext();
 }
 
 void BaresipControl::onReadable() {
@@ -52,7 +77,7 @@ void BaresipControl::onReadable() {
         const QJsonDocument document = QJsonDocument::fromJson(m_buffer.mid(colon + 1, length));
         m_buffer.remove(0, colon + 1 + length + 1);
         if (document.isObject())
-            m_message(document.object());
+            onMessage(document.object());
     }
     qCCritical(lcCall) << "baresip's control stream is not netstrings; closing it";
     m_socket.abort();

@@ -34,9 +34,9 @@ CallAgent::CallAgent(CallSettings call, Options options, Clock& clock)
                               .noAnswer = Millis(m_call.noAnswerSeconds) * 1000,
                               .registers = !m_call.registrar.isEmpty()},
         clock,
-        [this](const QString& command, const QString& params, const QString& token) {
+        [this](const BaresipCommand& command) {
             if (m_control)
-                m_control->send(command, params, token);
+                m_control->send(command);
         },
         [this](const CallEvent& event) { tellPanel(event); });
 }
@@ -86,7 +86,7 @@ Result<Done> CallAgent::start(std::function<void(const QString& why)> stopped) {
     const Result<QString> account = accountLine(m_call);
     if (!account)
         return Failure{account.why()};
-    m_control->send(QStringLiteral("uanew"), *account);
+    m_control->send({QStringLiteral("uanew"), *account});
 
     QLocalServer::removeServer(m_options.socketPath);
     // The panel's group shares the socket's folder; the socket is for the agent's user and group.

@@ -73,7 +73,7 @@ void CallSession::dial(const QStringList& addresses) {
     m_legs.reserve(std::size_t(addresses.size()));
     for (const QString& address : addresses) {
         m_legs.push_back({address});
-        m_command(QStringLiteral("dial"), address, QStringLiteral("dial"));
+        m_command({QStringLiteral("dial"), address, QStringLiteral("dial")});
     }
 }
 
@@ -113,9 +113,14 @@ void CallSession::hangUpLeg(Leg& leg) {
         // Not yet heard of: baresip names it when it next speaks of it, and is told then.
         return;
     }
-    m_hangUpWhenSeen.insert(leg.id);
-    m_command(QStringLiteral("callfind"), leg.id, {});
-    m_command(QStringLiteral("hangup"), {}, {});
+    hangUpId(leg.id);
+}
+
+void CallSession::hangUpId(const QString& id) {
+    m_hangUpWhenSeen.insert(id);
+    // A call already gone is not found, and then "hangup" would end whichever call is current.
+    m_command({QStringLiteral("callfind"), id});
+    m_command({QStringLiteral("hangup"), {}, {}, true});
 }
 
 void CallSession::hangUpAllBut(const Leg* keep) {
@@ -175,9 +180,7 @@ void CallSession::baresipSaid(const QJsonObject& message) {
         // A call that is no panel's: one given up on before baresip named it, or one coming in
         // (the panel takes no calls). It ends now that it has a name.
         if (!id.isEmpty() && type != u"CALL_CLOSED" && type.startsWith(u"CALL_")) {
-            m_hangUpWhenSeen.insert(id);
-            m_command(QStringLiteral("callfind"), id, {});
-            m_command(QStringLiteral("hangup"), {}, {});
+            hangUpId(id);
         }
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "call/call_event.h"
+#include "callagent/baresip_control.h"
 #include "clock/clock.h"
 
 #include <QJsonObject>
@@ -16,7 +17,7 @@ namespace vexa::agent {
 // are hung up; the door key counts only from the phone that answered.
 class CallSession {
 public:
-    using Command = std::function<void(const QString& command, const QString& params, const QString& token)>;
+    using Command = std::function<void(const BaresipCommand&)>;
     using Listener = std::function<void(const CallEvent&)>;
 
     struct Settings {
@@ -46,6 +47,7 @@ private:
 
     Leg* legFor(const QJsonObject& event);
     void hangUpLeg(Leg& leg);
+    void hangUpId(const QString& id);
     void hangUpAllBut(const Leg* keep);
     void legClosed(Leg& leg, const QString& detail);
     void dial(const QStringList& addresses);

@@ -19,8 +19,9 @@ protected:
     CallSessionTest()
         : session(
               {.doorKey = u"9"_qs, .noAnswer = 30000}, clock,
-              [this](const QString& c, const QString& p, const QString&) {
-                  commands << (c + u' ' + p).trimmed();
+              [this](const agent::BaresipCommand& c) {
+                  commands << (c.command + (c.ifPreviousOk ? u" if found"_qs : QString()) + u' ' + c.params)
+                                  .trimmed();
               },
               [this](const CallEvent& e) { events << describe(e); }) {}
 
@@ -61,7 +62,7 @@ TEST_F(CallSessionTest, FirstPhoneToAnswerHasTheCallAndTheOthersStop) {
     EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"ringing with early media"_qs,
                                    u"answered sip:1901-mobile@pbx"_qs, u"door-key sip:1901-mobile@pbx"_qs,
                                    u"ended hung-up sip:1901-mobile@pbx (Connection reset by peer)"_qs}));
-    EXPECT_EQ(commands.mid(2), (QStringList{u"callfind h"_qs, u"hangup"_qs}));
+    EXPECT_EQ(commands.mid(2), (QStringList{u"callfind h"_qs, u"hangup if found"_qs}));
     // No-answer's countdown ended with the answer.
     clock.advance(60000);
     EXPECT_EQ(events.size(), 6);
@@ -100,7 +101,7 @@ TEST_F(CallSessionTest, NoAnswerWhenItRangAndUnreachableWhenNothingEverDid) {
     EXPECT_EQ(events, QStringList{u"ringing"_qs});
     clock.advance(1);
     EXPECT_EQ(events.last(), u"ended no-answer"_qs);
-    EXPECT_EQ(commands.mid(1), (QStringList{u"callfind h"_qs, u"hangup"_qs}));
+    EXPECT_EQ(commands.mid(1), (QStringList{u"callfind h"_qs, u"hangup if found"_qs}));
 
     events.clear();
     commands.clear();
@@ -110,7 +111,7 @@ TEST_F(CallSessionTest, NoAnswerWhenItRangAndUnreachableWhenNothingEverDid) {
     // baresip had not named that leg yet: it is hung up when it does, and heard of no more.
     said("CALL_RINGING", mobile, u"late"_qs);
     said("CALL_CLOSED", mobile, u"late"_qs, u"Connection reset by user"_qs);
-    EXPECT_EQ(commands.mid(1), (QStringList{u"callfind late"_qs, u"hangup"_qs}));
+    EXPECT_EQ(commands.mid(1), (QStringList{u"callfind late"_qs, u"hangup if found"_qs}));
     EXPECT_EQ(events, QStringList{u"ended unreachable"_qs});
 }
 
@@ -127,13 +128,13 @@ TEST_F(CallSessionTest, HangingUpEndsAtOnceAndANewCallHearsNothingOfTheOld) {
 
 TEST_F(CallSessionTest, RefusesCallsComingIn) {
     said("CALL_INCOMING", u"sip:stranger@pbx"_qs, u"in"_qs);
-    EXPECT_EQ(commands, (QStringList{u"callfind in"_qs, u"hangup"_qs}));
+    EXPECT_EQ(commands, (QStringList{u"callfind in"_qs, u"hangup if found"_qs}));
     EXPECT_TRUE(events.isEmpty());
 }
 
 TEST_F(CallSessionTest, EndsAtOnceWhileTheRegistrarRefuses) {
     CallSession registering(
-        {.registers = true}, clock, [](const QString&, const QString&, const QString&) {},
+        {.registers = true}, clock, [](const agent::BaresipCommand&) {},
         [this](const CallEvent& e) { events << describe(e); });
     registering.baresipSaid(
         {{u"event"_qs, true}, {u"type"_qs, u"REGISTER_FAIL"_qs}, {u"param"_qs, u"403 Forbidden"_qs}});
@@ -159,9 +160,7 @@ TEST_F(CallSessionTest, WaitsForTheRegistrarsFirstAnswerBeforeDialling) {
         QStringList dialled, told;
         CallSession registering(
             {.noAnswer = 30000, .registers = true}, clock,
-            [&](const QString& command, const QString& params, const QString&) {
-                dialled << command + u' ' + params;
-            },
+            [&](const agent::BaresipCommand& c) { dialled << c.command + u' ' + c.params; },
             [&](const CallEvent& e) { told << describe(e); });
         registering.call({home});
         EXPECT_TRUE(dialled.isEmpty()) << c.name;
