@@ -92,12 +92,12 @@ CallSession::Leg* CallSession::legFor(const QJsonObject& event) {
             if (leg.id == id)
                 return &leg;
     }
-    // baresip names the peer as it dialled it, with what it added (";transport=udp").
+    // baresip names the peer as it was dialled, with the parameters it added (";transport=udp").
     const QString peer = text(event, "peeruri");
     Leg* best = nullptr;
     for (Leg& leg : m_legs) {
-        if (leg.id.isEmpty() && leg.state != LegState::Closed && peer.startsWith(leg.address) &&
-            (!best || leg.address.size() > best->address.size()))
+        const bool same = peer == leg.address || peer.startsWith(leg.address + u';');
+        if (same && leg.id.isEmpty() && leg.state != LegState::Closed)
             best = &leg;
     }
     if (best && !id.isEmpty())

@@ -126,9 +126,13 @@ TEST_F(CallSessionTest, HangingUpEndsAtOnceAndANewCallHearsNothingOfTheOld) {
     EXPECT_TRUE(session.active());
 }
 
-TEST_F(CallSessionTest, RefusesCallsComingIn) {
+TEST_F(CallSessionTest, RefusesCallsComingInEvenFromAnAddressLikeTheOneCalled) {
     said("CALL_INCOMING", u"sip:stranger@pbx"_qs, u"in"_qs);
     EXPECT_EQ(commands, (QStringList{u"callfind in"_qs, u"hangup if found"_qs}));
+    commands.clear();
+    session.call({home});
+    said("CALL_INCOMING", home + u".example"_qs, u"like"_qs);
+    EXPECT_EQ(commands, (QStringList{u"dial sip:1901@pbx"_qs, u"callfind like"_qs, u"hangup if found"_qs}));
     EXPECT_TRUE(events.isEmpty());
 }
 
