@@ -256,6 +256,12 @@ void CallSession::end(CallEnd cause, const QString& address, const QString& deta
 }
 
 void CallSession::tell(const CallEvent& event) {
+    // baresip reports a call's first events while it dials, before it answers the dial command:
+    // a phone heard of was dialled.
+    if (!m_dialingTold && event.stage != CallStage::Dialing && event.stage != CallStage::Ended) {
+        m_dialingTold = true;
+        tell({.stage = CallStage::Dialing});
+    }
     qCInfo(lcCall).noquote() << describe(event);
     m_listener(event);
 }

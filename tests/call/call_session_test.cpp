@@ -48,9 +48,10 @@ protected:
 TEST_F(CallSessionTest, FirstPhoneToAnswerHasTheCallAndTheOthersStop) {
     session.call({home, mobile});
     EXPECT_EQ(commands, (QStringList{u"dial sip:1901@pbx"_qs, u"dial sip:1901-mobile@pbx"_qs}));
-    dialAccepted();
-    dialAccepted();
+    // baresip may report a phone ringing before it answers the dial command.
     said("CALL_RINGING", home, u"h"_qs);
+    dialAccepted();
+    dialAccepted();
     said("CALL_PROGRESS", mobile, u"m"_qs);
     said("CALL_DTMF_START", mobile, u"m"_qs, u"9"_qs); // not answered yet: no door
     said("CALL_ESTABLISHED", mobile, u"m"_qs);
@@ -98,7 +99,7 @@ TEST_F(CallSessionTest, NoAnswerWhenItRangAndUnreachableWhenNothingEverDid) {
     session.call({home});
     said("CALL_RINGING", home, u"h"_qs);
     clock.advance(29999);
-    EXPECT_EQ(events, QStringList{u"ringing"_qs});
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs}));
     clock.advance(1);
     EXPECT_EQ(events.last(), u"ended no-answer"_qs);
     EXPECT_EQ(commands.mid(1), (QStringList{u"callfind h"_qs, u"hangup if found"_qs}));
@@ -122,7 +123,8 @@ TEST_F(CallSessionTest, HangingUpEndsAtOnceAndANewCallHearsNothingOfTheOld) {
     session.call({home});
     said("CALL_CLOSED", home, u"old"_qs, u"Connection reset by user"_qs);
     said("CALL_RINGING", home, u"new"_qs);
-    EXPECT_EQ(events, (QStringList{u"ringing"_qs, u"ended hung-up-here"_qs, u"ringing"_qs}));
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"ended hung-up-here"_qs, u"dialing"_qs,
+                                   u"ringing"_qs}));
     EXPECT_TRUE(session.active());
 }
 

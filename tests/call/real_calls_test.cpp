@@ -104,6 +104,18 @@ TEST_F(RealCalls, TheResidentAnswersOpensTheDoorAndHangsUp) {
     EXPECT_FALSE(link->inCall());
 }
 
+TEST_F(RealCalls, ThePhoneSendsItsOwnRingbackAsEarlyMedia) {
+    const auto resident = phone(u"1901"_qs, "early");
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    link->call({resident->address()});
+    ASSERT_TRUE(waitForEvent(u"ringing with early media"_qs)) << events.join(u'|').toStdString();
+    link->hangUp();
+    ASSERT_TRUE(waitForEnd());
+    // baresip reports a 183 as ringing first, then as early media.
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"ringing with early media"_qs,
+                                   u"ended hung-up-here"_qs}));
+}
+
 TEST_F(RealCalls, ThePhoneRefusesAsBusy) {
     const auto resident = phone(u"1901"_qs, "manual");
     ASSERT_NO_FATAL_FAILURE(startAgent());
