@@ -32,8 +32,15 @@ int weight(CallEnd cause) {
 CallEnd unansweredCause(QStringView detail) {
     bool isCode = false;
     const int code = detail.left(3).toInt(&isCode);
-    if (!isCode || detail.size() < 3)
-        return CallEnd::Unreachable; // the network's own words: refused, unreachable, timed out
+    if (!isCode || detail.size() < 3) {
+        // The system's own words. This machine without a network cannot call anyone; a phone the
+        // network cannot reach is unreachable.
+        for (QStringView down :
+             {u"Network is unreachable", u"Network is down", u"Cannot assign requested address"})
+            if (detail.contains(down, Qt::CaseInsensitive))
+                return CallEnd::NotRegistered;
+        return CallEnd::Unreachable;
+    }
     if (code == 486 || code == 600)
         return CallEnd::Busy;
     // Timeout, temporarily unavailable, service unavailable, server time-out: never reached.

@@ -73,7 +73,7 @@ private:
 };
 
 // The cause a SIP stack's closing words give ("486 Busy Here", "408 Request Timeout",
-// "Connection refused") for a leg that was never answered.
+// "Connection refused", "Network is unreachable") for a leg that was never answered.
 CallEnd unansweredCause(QStringView detail);
 
 } // namespace vexa::agent

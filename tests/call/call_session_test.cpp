@@ -84,6 +84,8 @@ TEST_F(CallSessionTest, EndsWithTheCauseThatSaysMostOnceEveryPhoneHasFailed) {
                   "ended refused sip:1901-mobile@pbx (603 Decline)"},
              Case{"never reached", u"Connection refused"_qs, u"503 Service Unavailable"_qs,
                   "ended unreachable sip:1901@pbx (Connection refused)"},
+             Case{"no network here", u"Network is unreachable"_qs, u"Network is unreachable"_qs,
+                  "ended not-registered sip:1901@pbx (Network is unreachable)"},
          }) {
         events.clear();
         session.call({home, mobile});
