@@ -40,14 +40,19 @@ inline quint16 freePort() {
 }
 
 // A process that goes when its owner does, and when the test process does; in a process group
-// of its own, whose number is its PID, so that what it starts goes with it.
-inline void startOwned(QProcess& process, const QString& program, const QStringList& arguments) {
+// of its own, whose number is its PID, so that what it starts goes with it. What it says on
+// standard error goes to `errors`, if named.
+inline void startOwned(QProcess& process, const QString& program, const QStringList& arguments,
+                       const QString& errors = {}) {
     process.setChildProcessModifier([] {
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     });
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
+    if (errors.isEmpty())
+        process.setStandardErrorFile(QProcess::nullDevice());
+    else
+        process.setStandardErrorFile(errors, QIODevice::Append);
     process.start(program, arguments);
 }
 

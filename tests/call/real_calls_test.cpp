@@ -24,7 +24,15 @@ protected:
         tone = dir.filePath(u"tone.wav"_qs);
         writeTone(tone, 60);
     }
-    void TearDown() override { stopOwned(agent); }
+    void TearDown() override {
+        stopOwned(agent);
+        // Under the sanitizers, the agent's own faults are in what it said.
+        QFile log(dir.filePath(u"agent.log"_qs));
+        if (log.open(QIODevice::ReadOnly)) {
+            const QByteArray said = log.readAll();
+            EXPECT_FALSE(said.contains("Sanitizer") || said.contains("runtime error")) << said.toStdString();
+        }
+    }
 
     // The agent, for a building whose phones wait `noAnswer` seconds; registering at
     // 127.0.0.1:`registrar` with `password`, if given.
@@ -55,7 +63,8 @@ protected:
         startOwned(agent, QStringLiteral(VEXA_CALL_AGENT),
                    {u"--building"_qs, building, u"--socket"_qs, socket, u"--folder"_qs,
                     dir.filePath(u"agent"_qs), u"--audio-source"_qs, u"aufile,"_qs + tone,
-                    u"--audio-player"_qs, u"aubridge,panel"_qs});
+                    u"--audio-player"_qs, u"aubridge,panel"_qs},
+                   dir.filePath(u"agent.log"_qs));
         ASSERT_TRUE(waitFor([&] { return QFile::exists(socket) || agent.state() == QProcess::NotRunning; }));
         ASSERT_NE(agent.state(), QProcess::NotRunning) << "the agent stopped";
         if (!link)
