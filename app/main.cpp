@@ -1,4 +1,5 @@
 // vexa-panel: the building entrance panel. Options, the application, the window; nothing else.
+#include "app/door_commands.h"
 #include "app/escaped_stderr.h"
 #include "app/kiosk_host.h"
 #include "app/log_output.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -39,7 +41,11 @@ struct Options {
     QString replay; // a recorded trace to play back
     bool fast = false;
     bool listElements = false;
+    QString building; // the building file; empty: the demonstration
 };
+
+// Where a lobby's panel finds its building (the kiosk package puts a commented example beside it).
+const QString kioskBuildingFile = QStringLiteral("/etc/vexa-panel/building.toml");
 
 // As `visudo -c` and `nginx -t` check theirs: the summary on standard output and status 0, or each
 // problem in a line of its own on standard error and status 2.
@@ -116,8 +122,25 @@ Options readOptions(int argc, char** argv) {
         QStringLiteral("Checks a building file, and the residents' CSV it names, and exits: status 0 "
                        "and a summary, or status 2 and every problem, each with its file, line and column."),
         QStringLiteral("FILE"));
-    parser.addOptions(
-        {help, version, trace, quit, scale, kiosk, replay, fast, listElements, checkBuilding, platform});
+    const QCommandLineOption building(
+        QStringLiteral("building"),
+        QStringLiteral("Shows the residents of this building file, and follows it as it is edited. With "
+                       "--kiosk and without this option: %1, when it exists.")
+            .arg(kioskBuildingFile),
+        QStringLiteral("FILE"));
+    const QCommandLineOption hashCode(
+        QStringLiteral("hash-code"),
+        QStringLiteral(
+            "Reads an access code (4 to 8 digits: typed twice, unseen, on a terminal; else one line "
+            "of standard input) and prints its hash line for an [[access-code]] entry, and exits."));
+    const QCommandLineOption lockDoor(
+        QStringLiteral("lock-door"),
+        QStringLiteral(
+            "Sets the door of the building file FILE locked, and exits: status 0 when it is locked "
+            "or there is no door, 1 when its output does not answer, 2 for a bad file."),
+        QStringLiteral("FILE"));
+    parser.addOptions({help, version, trace, quit, scale, kiosk, replay, fast, listElements, checkBuilding,
+                       building, hashCode, lockDoor, platform});
 
     if (!parser.parse(probe.arguments())) {
         std::fprintf(stderr, "vexa-panel: %s\nTry 'vexa-panel --help'.\n",
@@ -139,6 +162,10 @@ Options readOptions(int argc, char** argv) {
     }
     if (parser.isSet(checkBuilding))
         std::exit(checkBuildingFile(parser.value(checkBuilding)));
+    if (parser.isSet(hashCode))
+        std::exit(vexa::hashCodeCommand());
+    if (parser.isSet(lockDoor))
+        std::exit(vexa::lockDoorCommand(parser.value(lockDoor)));
     bool scaleOk = false;
     const double scaleValue = parser.value(scale).toDouble(&scaleOk);
     // Written so that NaN, which compares false with everything, is refused too.
@@ -163,6 +190,13 @@ Options readOptions(int argc, char** argv) {
         std::fputs("vexa-panel: --fast goes with --replay FILE.\n", stderr);
         std::exit(2);
     }
+    if (parser.isSet(building) && parser.value(building).isEmpty()) {
+        std::fputs("vexa-panel: --building needs the name of a building file, not an empty one.\n", stderr);
+        std::exit(2);
+    }
+    QString buildingFile = parser.value(building);
+    if (buildingFile.isEmpty() && parser.isSet(kiosk) && QFileInfo::exists(kioskBuildingFile))
+        buildingFile = kioskBuildingFile;
     return {.trace = parser.isSet(trace) || parser.isSet(fast),
             .quitAfterFirstFrame = parser.isSet(quit),
             .kiosk = parser.isSet(kiosk),
@@ -170,7 +204,8 @@ Options readOptions(int argc, char** argv) {
             .platform = parser.isSet(fast) ? QStringLiteral("offscreen") : parser.value(platform),
             .replay = parser.value(replay),
             .fast = parser.isSet(fast),
-            .listElements = parser.isSet(listElements)};
+            .listElements = parser.isSet(listElements),
+            .building = buildingFile};
 }
 
 bool displayExpected(const QString& platformOption) {
@@ -314,7 +349,9 @@ int showPanel(const Options& options, std::optional<vexa::Recording> recording, 
                        .programDir = programDir,
                        .picturesDir = picturesDir,
                        .traceSink = options.trace ? vexa::Trace::toStdout() : vexa::Trace::Sink{},
-                       .scale = scale});
+                       .scale = scale,
+                       .buildingFile = options.building,
+                       .followBuilding = !recording});
     if (options.kiosk)
         kiosk = makeKiosk(panel, *screen, scale);
     if (options.listElements)

@@ -40,4 +40,14 @@ double percentile(std::vector<double>& samples, double fraction) {
     return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
 }
 
+void reportDistribution(benchmark::State& state, const char* name, std::vector<double> samples) {
+    state.counters[std::string(name) + "_p50_ms"] = percentile(samples, 0.50);
+    state.counters[std::string(name) + "_p99_ms"] = percentile(samples, 0.99);
+    state.counters[std::string(name) + "_max_ms"] = samples.empty() ? NAN : samples.back();
+}
+
+void repaint(testing::PanelHarness& panel) {
+    QCoreApplication::sendPostedEvents(panel.window(), QEvent::UpdateRequest);
+}
+
 } // namespace vexa::bench

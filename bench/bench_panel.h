@@ -3,6 +3,7 @@
 #include "panel_harness.h"
 
 #include <QString>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <vector>
 
@@ -33,5 +34,13 @@ void click(testing::PanelHarness& panel, const QString& element);
 
 // The value below which `fraction` of `samples` lie (nearest rank); sorts `samples`.
 double percentile(std::vector<double>& samples, double fraction);
+
+// The median, 99th percentile and largest of `samples` as the benchmark's counters
+// NAME_p50_ms, NAME_p99_ms and NAME_max_ms.
+void reportDistribution(benchmark::State& state, const char* name, std::vector<double> samples);
+
+// Runs the posted repaint of the window now: what a touch asked to be painted is on the screen
+// when this returns.
+void repaint(testing::PanelHarness& panel);
 
 } // namespace vexa::bench

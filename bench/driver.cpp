@@ -85,6 +85,7 @@ Paths benchPaths() {
             .floor = here + QStringLiteral("/floor"),
             .touch = here + QStringLiteral("/touch"),
             .calls = here + QStringLiteral("/calls"),
+            .directory = here + QStringLiteral("/directory"),
             .logs = here + QStringLiteral("/logs")};
 }
 
@@ -153,6 +154,9 @@ Findings measureAll(const Paths& paths, const Settings& settings) {
 
     progress("touch latency and touch to sound (bench/touch)");
     findings.add(measureTouch(paths, settings.touches, settings.sounds));
+
+    progress("a building of 500 and of 5,000 residents beside the twelve (bench/directory)");
+    findings.add(measureDirectory(paths, settings.warmUp, settings.pairs));
 
     progress("waiting for the idle panels");
     findings.add(idle.collect());

@@ -20,7 +20,7 @@ TEST(FigureTable, EveryFigureOnceWithAGoal) {
         EXPECT_GT(f.atMost, 0) << f.name;
         EXPECT_NE(QLatin1String(f.how), QLatin1String()) << f.name;
     }
-    EXPECT_EQ(seen.size(), std::size_t(FigureId::KioskStartup) + 1);
+    EXPECT_EQ(seen.size(), std::size_t(FigureId::PageScroll) + 1);
 }
 
 TEST(FigureTable, VerdictAgreesWithTheGoalAtItsBoundary) {

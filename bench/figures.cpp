@@ -51,6 +51,21 @@ constexpr const char* kKioskHow =
     "screen size, {pairs} pairs after {warm-up} unrecorded; value: median of the {pairs} pairwise "
     "wall-time ratios; in brackets: median wall time of each, spawn to reaped";
 
+constexpr const char* kBuildingStartupHow =
+    "vexa-panel --building FILE --quit-after-first-frame (a building file whose CSV holds that many "
+    "residents, surnames beginning with each letter in turn, written in no order) and vexa-panel "
+    "--quit-after-first-frame (the twelve) run alternately offscreen, {pairs} pairs after {warm-up} "
+    "unrecorded; value: median of the pairwise wall-time ratios; in brackets: median of each";
+constexpr const char* kBuildingMemoryHow =
+    "peak resident set (ru_maxrss from wait4) in the same runs; value: median of the pairwise "
+    "differences; in brackets: median of each";
+constexpr const char* kDirectoryTouchHow =
+    "bench/directory (Google Benchmark), whole panel offscreen on a ManualClock, after \"English\"; "
+    "400 touches after 20 unrecorded, each a QTest::mouseClick through the window: a letter (the "
+    "letters in turn, \"Search by Name\" touched before each, not timed), or the scroll bar's track "
+    "below and above the thumb in turn; from before the click to the end of the repaint it asked "
+    "for (its posted UpdateRequest sent); value: 99th percentile (nearest rank); in brackets: median";
+
 constexpr Figure kFigures[] = {
     {FigureId::Startup, "Start-up to first frame, %1: panel / floor", 1.3, "", 2, kStartupHow},
     {FigureId::Memory, "Peak memory, %1: panel - floor", 8, "MiB", 1, kMemoryHow},
@@ -66,6 +81,14 @@ constexpr Figure kFigures[] = {
     {FigureId::CallStage, "Call stage lateness: %1", 5, "ms", 2, kCallsHow},
     {FigureId::CallWorst, "Call stage lateness: worst", 5, "ms", 2, kCallsHow},
     {FigureId::KioskStartup, "Start-up to first frame, kiosk on %1: panel / floor", 1.3, "", 2, kKioskHow},
+    {FigureId::BuildingStartup, "Start-up to first frame, offscreen, %1: building / twelve", 1.2, "", 2,
+     kBuildingStartupHow},
+    {FigureId::BuildingMemory, "Peak memory, offscreen, %1: building - twelve", 4, "MiB", 1,
+     kBuildingMemoryHow},
+    {FigureId::LetterSearch, "Letter search to end of its repaint, %1, 99th pct", 16, "ms", 2,
+     kDirectoryTouchHow},
+    {FigureId::PageScroll, "Page of scrolling to end of its repaint, %1, 99th pct", 16, "ms", 2,
+     kDirectoryTouchHow},
 };
 
 QString withUnit(const QString& number, const char* unit) {

@@ -27,6 +27,10 @@ enum class FigureId {
     CallStage,
     CallWorst,
     KioskStartup,
+    BuildingStartup,
+    BuildingMemory,
+    LetterSearch,
+    PageScroll,
 };
 
 struct Figure {

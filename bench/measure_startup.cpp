@@ -62,27 +62,36 @@ QStringList platformEnvironment(const Platform& platform, const QStringList& onD
     return environment;
 }
 
-// A panel's start-up against the floor run beside it: the median of the pairwise wall-time
-// ratios, and the median wall time of each.
-Result againstFloor(FigureId figure, const QString& about, const QString& panel, const Runs& runs) {
+// The first side's start-up against the second's run beside it: the median of the pairwise
+// wall-time ratios, and the median wall time of each.
+Result sideBySide(FigureId figure, const QString& about, const QString& first, const QString& second,
+                  const Runs& runs) {
     std::vector<double> ratios, panelMs, floorMs;
     for (const Pair& pair : runs.pairs) {
         ratios.push_back(pair.first.wallMs / pair.second.wallMs);
         panelMs.push_back(pair.first.wallMs);
         floorMs.push_back(pair.second.wallMs);
     }
-    return {
-        .figure = figure,
-        .about = about,
-        .value = median(ratios),
-        .detail =
-            QStringLiteral("%1 %2 ms, floor %3 ms").arg(panel, num(median(panelMs)), num(median(floorMs)))};
+    return {.figure = figure,
+            .about = about,
+            .value = median(ratios),
+            .detail = QStringLiteral("%1 %2 ms, %3 %4 ms")
+                          .arg(first, num(median(panelMs)), second, num(median(floorMs)))};
 }
 
-void summarizeStartup(const QString& about, const Runs& runs, Findings& findings) {
+// What two programs run in turn are compared by: their start-up and their peak memory, and what
+// each is called in the table.
+struct Comparison {
+    FigureId startup;
+    FigureId memory;
+    QString first;
+    QString second;
+};
+
+void summarize(const Comparison& c, const QString& about, const Runs& runs, Findings& findings) {
     if (!runs.failure.isEmpty() || runs.pairs.empty()) {
-        findings.results.push_back(Result::notMeasured(FigureId::Startup, runs.failure, about));
-        findings.results.push_back(Result::notMeasured(FigureId::Memory, runs.failure, about));
+        findings.results.push_back(Result::notMeasured(c.startup, runs.failure, about));
+        findings.results.push_back(Result::notMeasured(c.memory, runs.failure, about));
         return;
     }
     std::vector<double> extra, panelMiB, floorMiB;
@@ -91,13 +100,13 @@ void summarizeStartup(const QString& about, const Runs& runs, Findings& findings
         panelMiB.push_back(pair.first.maxRssMiB);
         floorMiB.push_back(pair.second.maxRssMiB);
     }
-    findings.results.push_back(againstFloor(FigureId::Startup, about, QStringLiteral("panel"), runs));
+    findings.results.push_back(sideBySide(c.startup, about, c.first, c.second, runs));
     findings.results.push_back(
-        {.figure = FigureId::Memory,
+        {.figure = c.memory,
          .about = about,
          .value = median(extra),
-         .detail =
-             QStringLiteral("panel %1 MiB, floor %2 MiB").arg(num(median(panelMiB)), num(median(floorMiB)))});
+         .detail = QStringLiteral("%1 %2 MiB, %3 %4 MiB")
+                       .arg(c.first, num(median(panelMiB)), c.second, num(median(floorMiB)))});
 }
 
 Side floorSide(const Paths& paths, const QStringList& environment, const QString& name) {
@@ -118,7 +127,8 @@ Findings measureStartup(const Paths& paths, const QStringList& onDisplay, int wa
                          .environment = environment};
         const Runs runs = alternate(panel, floorSide(paths, environment, qpa + QStringLiteral("-floor")),
                                     paths.logs, warmUp, pairs);
-        summarizeStartup(QLatin1String(platform.label), runs, findings);
+        summarize({FigureId::Startup, FigureId::Memory, QStringLiteral("panel"), QStringLiteral("floor")},
+                  QLatin1String(platform.label), runs, findings);
     }
     return findings;
 }
@@ -140,7 +150,24 @@ Findings measureKioskStartup(const Paths& paths, const QString& screen, const QS
         findings.results.push_back(Result::notMeasured(FigureId::KioskStartup, runs.failure, about));
         return findings;
     }
-    findings.results.push_back(againstFloor(FigureId::KioskStartup, about, QStringLiteral("kiosk"), runs));
+    findings.results.push_back(
+        sideBySide(FigureId::KioskStartup, about, QStringLiteral("kiosk"), QStringLiteral("floor"), runs));
+    return findings;
+}
+
+Findings measureBuildingStartup(const Paths& paths, const QString& building, const QString& about, int warmUp,
+                                int pairs) {
+    Findings findings;
+    const QStringList environment = platformEnvironment(kPlatforms[0], {});
+    const QString frame = QStringLiteral("--quit-after-first-frame");
+    const Side twelve{
+        .name = QStringLiteral("twelve"), .argv = {paths.panel, frame}, .environment = environment};
+    const Side many{.name = QStringLiteral("building-") + QString(about).replace(u' ', u'-'),
+                    .argv = {paths.panel, QStringLiteral("--building"), building, frame},
+                    .environment = environment};
+    summarize({FigureId::BuildingStartup, FigureId::BuildingMemory, QStringLiteral("building"),
+               QStringLiteral("twelve")},
+              about, alternate(many, twelve, paths.logs, warmUp, pairs), findings);
     return findings;
 }
 

@@ -1,75 +1,13 @@
 // Touch latency and touch to sound: bench/touch, the whole panel in process under Google
 // Benchmark, which reports its samples' percentiles as counters.
+#include "google_bench.h"
 #include "measurements.h"
-#include "processes.h"
-#include "procfs.h"
 #include "stats.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-#include <stdexcept>
 
 namespace vexa::bench {
 namespace {
 
-class TouchBench {
-public:
-    TouchBench(const Paths& paths, int touches, int sounds)
-        : m_json(paths.logs + QStringLiteral("/touch.json")),
-          m_log(paths.logs + QStringLiteral("/touch.log")) {
-        try {
-            m_exit = Child({.argv = {paths.touch, QStringLiteral("--touches=%1").arg(touches),
-                                     QStringLiteral("--sounds=%1").arg(sounds),
-                                     QStringLiteral("--benchmark_out=") + m_json,
-                                     QStringLiteral("--benchmark_out_format=json")},
-                            .environment = {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
-                                            QStringLiteral("SDL_AUDIODRIVER=dummy")},
-                            .stdoutPath = m_log,
-                            .stderrPath = paths.logs + QStringLiteral("/touch.err")})
-                         .wait();
-        } catch (const std::runtime_error& e) {
-            m_startFailure = QString::fromLocal8Bit(e.what());
-        }
-        m_benchmarks = QJsonDocument::fromJson(readText(m_json).toUtf8())
-                           .object()
-                           .value(QLatin1String("benchmarks"))
-                           .toArray();
-    }
-
-    // The benchmark's result; `why` says what went wrong when it has none.
-    QJsonObject result(const QString& name, QString& why) const {
-        for (const QJsonValue& b : m_benchmarks) {
-            const QJsonObject o = b.toObject();
-            if (!o.value(QLatin1String("name")).toString().startsWith(name))
-                continue;
-            if (o.value(QLatin1String("error_occurred")).toBool()) {
-                why = o.value(QLatin1String("error_message")).toString();
-                return {};
-            }
-            return o;
-        }
-        why = m_startFailure.isEmpty() ? QStringLiteral("bench/touch gave no result (status %1, see %2)")
-                                             .arg(m_exit.status)
-                                             .arg(m_log)
-                                       : m_startFailure;
-        return {};
-    }
-
-private:
-    QString m_json;
-    QString m_log;
-    Exit m_exit;
-    QString m_startFailure;
-    QJsonArray m_benchmarks;
-};
-
-double counter(const QJsonObject& result, const QString& name) {
-    return result.value(name).toDouble(NAN);
-}
-
-void touchLatency(const TouchBench& bench, Findings& findings) {
+void touchLatency(const GoogleBench& bench, Findings& findings) {
     struct Row {
         FigureId figure;
         const char* counter;
@@ -100,7 +38,7 @@ void touchLatency(const TouchBench& bench, Findings& findings) {
                                ms("repaint_cpu_p99_ms"), ms("repaint_cpu_max_ms"));
 }
 
-void touchToSound(const TouchBench& bench, int sounds, Findings& findings) {
+void touchToSound(const GoogleBench& bench, int sounds, Findings& findings) {
     QString why;
     const QJsonObject sound = bench.result(QStringLiteral("TouchToSound"), why);
     if (sound.isEmpty()) {
@@ -134,7 +72,9 @@ Findings measureTouch(const Paths& paths, int touches, int sounds) {
     Findings findings;
     findings.facts[QStringLiteral("touches")] = QString::number(touches);
     findings.facts[QStringLiteral("sounds")] = QString::number(sounds);
-    const TouchBench bench(paths, touches, sounds);
+    const GoogleBench bench(
+        paths.touch, {QStringLiteral("--touches=%1").arg(touches), QStringLiteral("--sounds=%1").arg(sounds)},
+        paths.logs, QStringLiteral("touch"));
     touchLatency(bench, findings);
     touchToSound(bench, sounds, findings);
     return findings;

@@ -18,6 +18,7 @@ struct Paths {
     QString floor;
     QString touch;
     QString calls;
+    QString directory;
     QString logs;
 };
 
@@ -28,6 +29,15 @@ Findings measureStartup(const Paths& paths, const QStringList& onDisplay, int wa
 // The kiosk's first frame against bench/floor, run alternately on an X server of size `screen`.
 Findings measureKioskStartup(const Paths& paths, const QString& screen, const QStringList& onDisplay,
                              int warmUp, int pairs);
+
+// A building's panel (--building FILE, `about` says how many residents) against the
+// demonstration's twelve, run alternately offscreen: start-up and peak memory.
+Findings measureBuildingStartup(const Paths& paths, const QString& building, const QString& about, int warmUp,
+                                int pairs);
+
+// A building of 500 and one of 5,000 residents beside the twelve: start-up, peak memory, and a
+// letter search and a page of scrolling to the repaint (bench/directory, in process).
+Findings measureDirectory(const Paths& paths, int warmUp, int pairs);
 
 // Tells the other side once that something has happened, or can no longer happen.
 class Signal {

@@ -72,12 +72,6 @@ private:
     QWidget* m_window;
 };
 
-void reportDistribution(benchmark::State& state, const char* name, std::vector<double> samples) {
-    state.counters[std::string(name) + "_p50_ms"] = percentile(samples, 0.50);
-    state.counters[std::string(name) + "_p99_ms"] = percentile(samples, 0.99);
-    state.counters[std::string(name) + "_max_ms"] = samples.empty() ? NAN : samples.back();
-}
-
 void TouchToRepaint(benchmark::State& state) {
     ManualClock clock;
     SilentPlayer player;
@@ -107,7 +101,7 @@ void TouchToRepaint(benchmark::State& state) {
         const double cpuBefore = threadCpuMs();
         const Instant touched = now();
         click(panel, element);
-        QCoreApplication::sendPostedEvents(panel.window(), QEvent::UpdateRequest);
+        repaint(panel);
         const Instant repainted = now();
         cpuToRepaint.push_back(threadCpuMs() - cpuBefore);
         if (handlerEnd == Instant{}) {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <array>
 #include <span>
@@ -215,6 +216,169 @@ constexpr std::array<Key<Resident>, 5> kResidentKeys{{
     {"address", false, readAddress},
 }};
 
+// [door]
+
+// A whole number from `lowest` to `highest`, or a problem saying what the key takes.
+std::optional<int> wholeNumber(Reader& reader, const toml::node& value, QStringView key, int lowest,
+                               int highest) {
+    const auto* number = value.as_integer();
+    if (number && number->get() >= lowest && number->get() <= highest)
+        return int(number->get());
+    const QString found = number ? QString::number(number->get()) : kindOf(value);
+    reader.problem(value.source().begin, QStringLiteral("%1 must be a whole number from %2 to %3, not %4")
+                                             .arg(key)
+                                             .arg(lowest)
+                                             .arg(highest)
+                                             .arg(found));
+    return std::nullopt;
+}
+
+// One of `words`, each with what it sets, or a problem naming them all.
+template <typename T, std::size_t N>
+std::optional<T> oneOf(Reader& reader, const toml::node& value, QStringView key,
+                       const std::array<std::pair<T, QStringView>, N>& words) {
+    const std::optional<QString> text = reader.text(value, key, u'"' + words[0].second.toString() + u'"');
+    if (!text)
+        return std::nullopt;
+    QStringList named;
+    for (const auto& [meaning, word] : words) {
+        if (*text == word)
+            return meaning;
+        named << u'"' + word.toString() + u'"';
+    }
+    reader.problem(value.source().begin,
+                   QStringLiteral("%1 must be %2 or %3, not %4")
+                       .arg(key, named.mid(0, named.size() - 1).join(u", "), named.last(), quoted(*text)));
+    return std::nullopt;
+}
+
+void readOutput(Reader& reader, const toml::node& value, DoorSettings& door) {
+    const std::optional<QString> output = reader.text(value, u"output", u"\"gpio:gpiochip0:17\"");
+    if (!output)
+        return;
+    const auto refuse = [&](const QString& why) { reader.problem(value.source().begin, why); };
+    if (*output == u"none") {
+        door.output = DoorOutputKind::None;
+    } else if (output->startsWith(u"serial:")) {
+        door.output = DoorOutputKind::Serial;
+        door.device = output->mid(7);
+        if (!door.device.startsWith(u'/') ||
+            std::any_of(door.device.begin(), door.device.end(), [](QChar c) { return c.unicode() < 0x20; }))
+            refuse(QStringLiteral("output %1 must name the relay's port by its whole path, such as "
+                                  "\"serial:/dev/serial/by-id/usb-...\"")
+                       .arg(quoted(*output)));
+    } else if (output->startsWith(u"gpio:")) {
+        door.output = DoorOutputKind::Gpio;
+        const QStringList parts = output->mid(5).split(u':');
+        bool lineOk = false;
+        if (parts.size() == 2) {
+            door.device = parts[0];
+            door.line = parts[1].toInt(&lineOk);
+        }
+        if (!lineOk || door.device.isEmpty() || door.line < 0 || door.line > doorLimits::largestLine ||
+            std::any_of(door.device.begin(), door.device.end(), [](QChar c) { return c.unicode() < 0x20; }))
+            refuse(QStringLiteral("output %1 must name a chip and a line from 0 to %2, such as "
+                                  "\"gpio:gpiochip0:17\"")
+                       .arg(quoted(*output))
+                       .arg(doorLimits::largestLine));
+    } else {
+        refuse(QStringLiteral("output must be \"serial:/dev/serial/by-id/...\", \"gpio:gpiochip0:17\" or "
+                              "\"none\", not %1")
+                   .arg(quoted(*output)));
+    }
+}
+
+constexpr std::array<std::pair<bool, QStringView>, 2> kActiveLevels{{{true, u"high"}, {false, u"low"}}};
+
+void readActive(Reader& reader, const toml::node& value, DoorSettings& door) {
+    if (const std::optional<bool> high = oneOf(reader, value, u"active", kActiveLevels))
+        door.activeHigh = *high;
+}
+
+void readHold(Reader& reader, const toml::node& value, DoorSettings& door) {
+    if (const std::optional<int> seconds =
+            wholeNumber(reader, value, u"hold", doorLimits::shortestHold, doorLimits::longestHold))
+        door.holdSeconds = *seconds;
+}
+
+constexpr std::array<std::pair<Strike, QStringView>, 2> kStrikes{
+    {{Strike::FailSecure, u"fail-secure"}, {Strike::FailSafe, u"fail-safe"}}};
+
+void readStrike(Reader& reader, const toml::node& value, DoorSettings& door) {
+    if (const std::optional<Strike> strike = oneOf(reader, value, u"strike", kStrikes))
+        door.strike = *strike;
+}
+
+void readPinLength(Reader& reader, const toml::node& value, DoorSettings& door) {
+    if (const std::optional<int> digits =
+            wholeNumber(reader, value, u"pin-length", doorLimits::shortestPin, doorLimits::longestPin))
+        door.pinLength = *digits;
+}
+
+constexpr std::array<Key<DoorSettings>, 5> kDoorKeys{{
+    {"output", true, readOutput},
+    {"active", false, readActive},
+    {"hold", false, readHold},
+    {"strike", false, readStrike},
+    {"pin-length", false, readPinLength},
+}};
+
+// [[access-code]]
+
+void readCodeName(Reader& reader, const toml::node& value, AccessCode& code) {
+    if (const std::optional<QString> name = reader.text(value, u"name", u"\"Cleaning staff\"")) {
+        code.name = *name;
+        QString problem = building::lengthProblem(u"name", *name);
+        if (name->trimmed().isEmpty())
+            problem = QStringLiteral("missing name: the journal tells codes apart by it");
+        if (!problem.isEmpty())
+            reader.problem(value.source().begin, problem);
+    }
+}
+
+void readCodeHash(Reader& reader, const toml::node& value, AccessCode& code) {
+    const std::optional<QString> hash = reader.text(value, u"hash", u"\"$argon2id$...\"");
+    if (!hash)
+        return;
+    code.hash = *hash;
+    // Its cost is part of it, and every code is tried at each try: a hand-made hash asking for
+    // gigabytes or thousands of passes would stall the panel at every code.
+    static const QRegularExpression shape(QStringLiteral("^\\$argon2id\\$v=19\\$m=(\\d{1,9}),t=(\\d{1,9}),p="
+                                                         "1\\$[A-Za-z0-9+/]{11,64}\\$[A-Za-z0-9+/]{11,64}$"));
+    constexpr int mostKiB = 64 * 1024;
+    constexpr int mostPasses = 4;
+    const QRegularExpressionMatch m = shape.match(*hash);
+    if (!m.hasMatch())
+        reader.problem(value.source().begin,
+                       QStringLiteral("hash %1 is not a code's hash as `vexa-panel --hash-code` prints it "
+                                      "($argon2id$v=19$...)")
+                           .arg(quoted(*hash)));
+    else if (m.captured(1).toInt() > mostKiB || m.captured(2).toInt() > mostPasses)
+        reader.problem(value.source().begin,
+                       QStringLiteral("hash asks for more than %1 MiB or %2 passes: make it again with "
+                                      "`vexa-panel --hash-code`")
+                           .arg(mostKiB / 1024)
+                           .arg(mostPasses));
+}
+
+void readCodeHours(Reader& reader, const toml::node& value, AccessCode& code) {
+    const std::optional<QString> text = reader.text(value, u"hours", u"\"Mon-Fri 07:00-19:00\"");
+    if (!text)
+        return;
+    Result<AccessHours> hours = parseAccessHours(*text);
+    if (!hours) {
+        reader.problem(value.source().begin, hours.why());
+        return;
+    }
+    code.hours = std::move(*hours);
+}
+
+constexpr std::array<Key<AccessCode>, 3> kAccessCodeKeys{{
+    {"name", true, readCodeName},
+    {"hash", true, readCodeHash},
+    {"hours", false, readCodeHours},
+}};
+
 // [call]
 
 // A SIP address key of [call], kept in `field` when it is one.
@@ -332,6 +496,48 @@ void readResidents(Reader& reader, const toml::node& value) {
     }
 }
 
+void readDoor(Reader& reader, const toml::node& value) {
+    const auto* table = value.as_table();
+    if (!table) {
+        reader.problem(value.source().begin,
+                       QStringLiteral("door must be a table, [door], not %1").arg(kindOf(value)));
+        return;
+    }
+    DoorSettings door;
+    readKeys<DoorSettings>(reader, *table, kDoorKeys, door, u"[door]");
+    // A level set for a relay would be read as wiring it does not have.
+    if (const toml::node* active = table->get("active"); active && door.output != DoorOutputKind::Gpio)
+        reader.problem(active->source().begin, QStringLiteral("active is for a gpio output alone"));
+    reader.building.door = door;
+}
+
+void readAccessCodes(Reader& reader, const toml::node& value) {
+    const auto* list = value.as_array();
+    if (!list || !list->is_array_of_tables()) {
+        reader.problem(value.source().begin,
+                       QStringLiteral("access-code must be a list of [[access-code]] tables, not %1")
+                           .arg(list ? QStringLiteral("a list of values") : kindOf(value)));
+        return;
+    }
+    if (!reader.building.door) {
+        reader.problem(
+            list->source().begin,
+            QStringLiteral("access codes open a door: the file needs a [door] section with its output"));
+        return;
+    }
+    int entries = 0;
+    for (const toml::node& entry : *list) {
+        if (++entries > doorLimits::accessCodes) {
+            reader.problem(entry.source().begin,
+                           QStringLiteral("more than %1 access codes").arg(doorLimits::accessCodes));
+            return;
+        }
+        AccessCode code;
+        readKeys<AccessCode>(reader, *entry.as_table(), kAccessCodeKeys, code, u"[[access-code]]");
+        reader.building.accessCodes.push_back(std::move(code));
+    }
+}
+
 void readCall(Reader& reader, const toml::node& value) {
     const auto* table = value.as_table();
     if (!table) {
@@ -353,10 +559,12 @@ struct Section {
 };
 
 // In the order they are read: the directory first, since a resident's suite is checked against
-// the concierge's code.
-constexpr std::array<Section, 3> kSections{{
+// the concierge's code; the door before the codes that open it.
+constexpr std::array<Section, 5> kSections{{
     {"directory", false, readDirectory},
     {"resident", true, readResidents},
+    {"door", false, readDoor},
+    {"access-code", true, readAccessCodes},
     {"call", false, readCall},
 }};
 
@@ -450,11 +658,21 @@ QString summary(const Building& building) {
     const auto unlisted = std::count_if(building.residents.begin(), building.residents.end(),
                                         [](const Resident& r) { return !r.listed; });
     const std::size_t count = building.residents.size();
-    return QStringLiteral("%1 resident%2, %3 unlisted, concierge %4")
-        .arg(count)
-        .arg(count == 1 ? "" : "s")
-        .arg(unlisted)
-        .arg(building.concierge);
+    QString line = QStringLiteral("%1 resident%2, %3 unlisted, concierge %4")
+                       .arg(count)
+                       .arg(count == 1 ? "" : "s")
+                       .arg(unlisted)
+                       .arg(building.concierge);
+    if (const std::optional<DoorSettings>& door = building.door) {
+        static constexpr std::array<QStringView, 3> kOutputs{u"no output", u"serial relay", u"gpio line"};
+        const std::size_t codes = building.accessCodes.size();
+        line += QStringLiteral("; door by %1, held %2 s, %3 access code%4")
+                    .arg(kOutputs[std::size_t(door->output)])
+                    .arg(door->holdSeconds)
+                    .arg(codes)
+                    .arg(codes == 1 ? "" : "s");
+    }
+    return line;
 }
 
 } // namespace vexa

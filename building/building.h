@@ -1,5 +1,7 @@
 #pragma once
 
+#include "building/door_settings.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -44,8 +46,10 @@ struct Building {
     QString path; // the building file, as it was named
     NameDisplay names = NameDisplay::Full;
     QString concierge = QStringLiteral("1000");
-    std::vector<Resident> residents;  // in file order: the [[resident]] entries, then the CSV's rows
-    std::optional<CallSettings> call; // none: calls are the demonstration's script
+    std::vector<Resident> residents;     // in file order: the [[resident]] entries, then the CSV's rows
+    std::optional<DoorSettings> door;    // none without a [door] section: the panel drives no lock
+    std::vector<AccessCode> accessCodes; // the [[access-code]] entries, in file order
+    std::optional<CallSettings> call;    // none: calls are the demonstration's script
 
     friend bool operator==(const Building&, const Building&) = default;
 };
@@ -99,7 +103,8 @@ using CsvFetch = std::function<bool(const QString& path, QByteArray& bytes, QStr
 // is taken against; `fetchCsv` reads the CSV, by default from disk with its cap.
 BuildingRead parseBuilding(QByteArrayView text, const QString& path, const CsvFetch& fetchCsv = {});
 
-// "412 residents, 3 unlisted, concierge 1000": the line --check-building prints.
+// "412 residents, 3 unlisted, concierge 1000": the line --check-building prints; with a door,
+// "; door by serial relay, held 5 s, 2 access codes" after it.
 QString summary(const Building& building);
 
 } // namespace vexa

@@ -4,13 +4,19 @@
 
 namespace vexa {
 
-BuildingWatch::BuildingWatch(const QString& path, std::chrono::milliseconds settle, QObject* parent)
-    : QObject(parent), m_path(path) {
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(settle);
-    connect(&m_settle, &QTimer::timeout, this, &BuildingWatch::read);
+BuildingWatch::BuildingWatch(const QString& path, Clock& clock, std::chrono::milliseconds settle,
+                             QObject* parent)
+    : QObject(parent), m_path(path), m_settle(clock, [this] {
+          m_settle.setEnabled(false);
+          read();
+      }) {
+    m_settle.setEnabled(false);
+    m_settle.setInterval(static_cast<int>(settle.count()));
     // Every change restarts the wait: an editor's save is several steps, a copy many writes.
-    const auto changed = [this] { m_settle.start(); };
+    const auto changed = [this] {
+        m_settle.setEnabled(false);
+        m_settle.setEnabled(true);
+    };
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "building/building.h"
+#include "clock/interval_timer.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
-#include <QTimer>
 #include <chrono>
 #include <optional>
 
@@ -18,9 +18,10 @@ namespace vexa {
 class BuildingWatch : public QObject {
     Q_OBJECT
 public:
-    explicit BuildingWatch(const QString& path,
-                           std::chrono::milliseconds settle = std::chrono::milliseconds(500),
-                           QObject* parent = nullptr);
+    // The settling time runs on `clock`, as the panel's own timings do.
+    BuildingWatch(const QString& path, Clock& clock,
+                  std::chrono::milliseconds settle = std::chrono::milliseconds(500),
+                  QObject* parent = nullptr);
 
     // Reads the file now, and again whenever it changes from then on.
     void start();
@@ -42,7 +43,7 @@ private:
 
     QString m_path;
     QFileSystemWatcher m_watcher;
-    QTimer m_settle;
+    IntervalTimer m_settle;
     std::optional<Building> m_building;
     std::vector<BuildingProblem> m_problems;
 };

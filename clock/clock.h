@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
 #include <QTime>
 #include <cstdint>
@@ -28,6 +29,8 @@ public:
     virtual Millis reached() const { return now(); }
     // The wall-clock time of day, for the panel's clock display.
     virtual QTime timeOfDay() const = 0;
+    // The local date, for what depends on the day of the week (an access code's hours).
+    virtual QDate date() const { return QDate::currentDate(); }
 
     Handle schedule(Millis deadline, Callback callback);
     void cancel(Handle handle);
@@ -64,6 +67,12 @@ public:
 
     Millis now() const override { return m_now; }
     QTime timeOfDay() const override { return m_startOfDay.addMSecs(static_cast<int>(m_now % 86400000)); }
+    // The day turns at midnight of timeOfDay().
+    QDate date() const override {
+        return m_startDate.addDays((m_startOfDay.msecsSinceStartOfDay() + m_now) / 86400000);
+    }
+    // The day the clock starts on: by default Monday 1 January 2024.
+    void setStartDate(QDate date) { m_startDate = date; }
 
     // Advances by `ms`, firing everything that falls due on the way, with now() equal to
     // each callback's own deadline while it runs.
@@ -74,6 +83,7 @@ public:
 private:
     Millis m_now;
     QTime m_startOfDay;
+    QDate m_startDate{2024, 1, 1};
 };
 
 // Real time on the Qt event loop: one precise single-shot QTimer armed for the earliest

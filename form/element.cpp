@@ -442,6 +442,21 @@ void ScrollBar::setValue(int value) {
     raise(Event::Change);
 }
 
+void ScrollBar::setRange(int max, int smallChange, int largeChange) {
+    traceSet("Max", max);
+    traceSet("SmallChange", smallChange);
+    traceSet("LargeChange", largeChange);
+    m_design.scroll.max = max;
+    m_design.scroll.smallChange = smallChange;
+    m_design.scroll.largeChange = largeChange;
+    const int within = std::clamp(m_value, std::min(min(), max), std::max(min(), max));
+    if (within != m_value) {
+        traceSet("Value", within);
+        m_value = within;
+    }
+    applyAll();
+}
+
 Timer::Timer(Form& form, ElementDesign design)
     : Element(form, std::move(design), nullptr), m_timer(form.clock(), [this] { raise(Event::Timer); }) {}
 

@@ -226,6 +226,10 @@ public:
     int max() const { return m_design.scroll.max; }
     // Raises Change, inside this call, only when the value changes.
     void setValue(int value);
+    // A new Max, SmallChange and LargeChange, Min staying where it is (Max may lie below it). A
+    // value outside the new range is brought within it without a Change: the caller, which
+    // changed the range, shows what the value now means.
+    void setRange(int max, int smallChange, int largeChange);
     void applyAll() override;
     bool replay(const QString& kind, const QVariant& value) override;
 

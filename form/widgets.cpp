@@ -143,6 +143,26 @@ void FrameWidget::paintEvent(QPaintEvent*) {
     }
 }
 
+LabelWidget::LabelWidget(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
+
+void LabelWidget::paintEvent(QPaintEvent* event) {
+    const QFontMetrics metrics(font());
+    // QLabel sets a framed caption in from its border by half an "x".
+    const int inset = indent() >= 0 ? indent() : frameWidth() > 0 ? metrics.horizontalAdvance(u'x') / 2 : 0;
+    const QRect box = contentsRect().adjusted(inset, 0, -inset, 0);
+    if (wordWrap() || metrics.horizontalAdvance(text()) <= box.width()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QFrame::paintEvent(event); // the border, without the text
+    QPainter painter(this);
+    style()->drawItemText(&painter, box, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), metrics.elidedText(text(), Qt::ElideRight, box.width()),
+                          foregroundRole());
+}
+
 void LabelWidget::mousePressEvent(QMouseEvent* event) {
     m_pressed = event->button() == Qt::LeftButton;
 }

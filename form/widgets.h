@@ -59,12 +59,16 @@ private:
 };
 
 // A label that can be touched.
+// A label shows its caption as plain text, whatever it begins with (QLabel would take a leading
+// "<" for markup), and on one line: a caption too long for its box ends in "…" on the screen,
+// while a screen reader still gets the whole of it.
 class LabelWidget final : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit LabelWidget(QWidget* parent);
     std::function<void()> onClick;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

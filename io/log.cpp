@@ -10,6 +10,7 @@ Q_LOGGING_CATEGORY(lcPictures, "vexa.pictures")
 Q_LOGGING_CATEGORY(lcSound, "vexa.sound")
 Q_LOGGING_CATEGORY(lcPanel, "vexa.panel")
 Q_LOGGING_CATEGORY(lcApp, "vexa.app")
+Q_LOGGING_CATEGORY(lcDoor, "vexa.door")
 Q_LOGGING_CATEGORY(lcCall, "vexa.call")
 
 namespace {

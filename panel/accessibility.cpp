@@ -54,7 +54,7 @@ AccessibleNames::AccessibleNames(FrmEntravo& frm) : m_frm(frm) {
     nameInLanguage();
     // Each new status text is read out; the clock's every second is not.
     makeStatusLine(frm.lblStatus);
-    for (int row = 0; row < static_cast<int>(frm.strDirectory.size()); ++row)
+    for (int row = 0; row < directoryRows; ++row)
         describeRow(row);
     frm.form().addElementObserver(*this);
 }

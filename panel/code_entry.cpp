@@ -40,7 +40,7 @@ void FrmEntravo::cmdHotButton_Click(int Index) {
 
 void FrmEntravo::PressHotButton(int Index) {
     if (Index == 0)
-        txtSuiteCode.setText(QStringLiteral("1000"));
+        txtSuiteCode.setText(m_directory.concierge());
 }
 
 // Cancel leaves blnKeyToneArmed and blnConciergeCall as they are, on purpose: a concierge call
@@ -73,8 +73,8 @@ void FrmEntravo::txtSuiteCode_Change() {
     };
 
     if (n == codeLength && !blnStarMode) {
-        if (acceptedCodes().contains(text)) {
-            if (text == u"1000")
+        if (m_directory.accepts(text)) {
+            if (text == m_directory.concierge())
                 blnConciergeCall = true;
             blnKeyToneArmed = false;
             ShowStatus(PanelText::Dialing);

@@ -32,10 +32,30 @@ void FrmEntravo::cmdSearchByName_Click() {
 }
 
 void FrmEntravo::VScroll1_Change() {
-    fraDirectory.setTop(static_cast<float>(VScroll1.value()));
+    if (!m_directory.isBuilding()) {
+        fraDirectory.setTop(static_cast<float>(VScroll1.value()));
+        return;
+    }
+    // A building's list moves through the rows, which stay where they are.
+    fraDirectory.setTop(0);
+    RangeScrollBar();
+    ShowRows();
+    PaintHighlight();
 }
 
 void FrmEntravo::SearchByLetter(const QString& letterText) {
+    // The letter's residents, counted in the order of the list: the letter button's caption,
+    // "A" for 0 to "Z" for 25.
+    const QChar letter(letterText.toInt() + 65);
+    if (m_directory.isBuilding())
+        strDirectory = m_directory.entries(blnEnglish);
+    m_shown.clear();
+    for (int j = 0; j < static_cast<int>(strDirectory.size()); ++j)
+        if (strDirectory[static_cast<std::size_t>(j)].letter == letter)
+            m_shown.push_back(j);
+    if (m_directory.isBuilding())
+        RangeScrollBar();
+
     HideAllResidents();
     fraSearchAlphaButtons.setVisible(false);
     ApplyLanguage();
@@ -43,19 +63,9 @@ void FrmEntravo::SearchByLetter(const QString& letterText) {
     // Moves the frame to 0 only when the bar was away from the top (Change runs inside).
     VScroll1.setValue(0);
 
-    // An exact comparison of character codes: the surname's first letter follows the
-    // name's leading space.
-    const int letter = letterText.toInt() + 65;
-    int n = 0;
-    for (int j = 0; j < directoryRows; ++j) {
-        const QString& name = strDirectory[j].name;
-        if (name.size() > 1 && name.at(1).unicode() == letter) {
-            lblName(n).setVisible(true);
-            cmdCall(n).setVisible(true);
-            lblName(n).setCaption(strDirectory[j].code + name);
-            ++n;
-        }
-    }
+    m_firstShown = 0;
+    for (int n = 0; n < std::min(directoryRows, static_cast<int>(m_shown.size())); ++n)
+        ShowRow(n);
     tmrResetDirectory.setEnabled(true);
     tmrResetDirectory.setInterval(timing::searchReset);
 }

@@ -7,9 +7,9 @@ namespace vexa {
 
 #define VEXA_BIND_ELEMENT(Kind, name) name(form.get<Kind>(QStringLiteral(#name))),
 #define VEXA_BIND_FAMILY(Kind, name) name(form.familyOf<Kind>(QStringLiteral(#name))),
-FrmEntravo::FrmEntravo(Form& form, Prompts& prompts)
+FrmEntravo::FrmEntravo(Form& form, Prompts& prompts, Directory directory)
     : VEXA_FRM_ENTRAVO_ELEMENTS(VEXA_BIND_ELEMENT) VEXA_FRM_ENTRAVO_FAMILIES(VEXA_BIND_FAMILY) m_form(form),
-      m_prompts(prompts) {
+      m_prompts(prompts), m_directory(std::move(directory)) {
     wireHandlers();
 }
 #undef VEXA_BIND_ELEMENT

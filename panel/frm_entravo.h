@@ -1,6 +1,7 @@
 #pragma once
 
 #include "form/form.h"
+#include "panel/directory.h"
 #include "panel/panel_state.h"
 
 namespace vexa {
@@ -48,9 +49,13 @@ enum class PanelPrompt;
 
 class FrmEntravo : public PanelState {
 public:
-    FrmEntravo(Form& form, Prompts& prompts);
+    FrmEntravo(Form& form, Prompts& prompts, Directory directory = Directory::demonstration());
 
     Form& form() const { return m_form; }
+    const Directory& directory() const { return m_directory; }
+    // A building's directory edited while the panel runs: the whole new list, at the top, with
+    // no highlight.
+    void UseDirectory(Directory directory);
 
     // Start-up (startup.cpp)
     void Form_Load();
@@ -99,6 +104,10 @@ private:
     void HideAllResidents();
     void ClearHighlights();
     void HighlightResident(int row);
+    void ShowRow(int row);
+    void ShowRows();
+    void PaintHighlight();
+    void RangeScrollBar();
     void SearchByLetter(const QString& letterText);
     void DialResident(int row);
     void StopScreenSaver(int choice);
@@ -119,6 +128,13 @@ public:
 private:
     Form& m_form;
     Prompts& m_prompts;
+    Directory m_directory;
+    // The list the rows show, as positions in strDirectory: every resident, or a letter's. Row r
+    // shows position m_firstShown + r; the demonstration's rows never scroll through the list.
+    std::vector<int> m_shown;
+    int m_firstShown = 0;
+    int m_highlighted = -1; // the position in m_shown of the highlighted row's resident
+    int m_rowsPerStep = 1;  // what one step of the scroll bar moves through a building's list
 };
 
 } // namespace vexa

@@ -13,8 +13,10 @@
 
 namespace vexa {
 
+class BuildingWatch;
 class Clock;
 class PromptPlayer;
+struct Building;
 
 struct PanelSetup {
     Clock& clock;
@@ -23,6 +25,11 @@ struct PanelSetup {
     QString picturesDir;   // where the pictures lie
     Trace::Sink traceSink; // empty: no trace
     double scale = 1.0;
+    // The building file; empty: the demonstration's directory.
+    QString buildingFile;
+    // Reads the building file again as staff edit it (not in a replay, which keeps the
+    // directory it was recorded with).
+    bool followBuilding = false;
 };
 
 // The whole panel put together: its window built from the element table, the behaviour
@@ -31,6 +38,7 @@ struct PanelSetup {
 class Panel {
 public:
     explicit Panel(const PanelSetup& setup);
+    ~Panel();
 
     // Runs the window's Load handler, then shows the window: on its own, or centred in the
     // widget it was given to (a kiosk's full screen).
@@ -43,9 +51,17 @@ public:
 
     Form& form() { return m_form; }
     FrmEntravo& frm() { return *m_frm; }
+    const FrmEntravo& frm() const { return *m_frm; }
     Trace& trace() { return m_trace; }
 
+    // The building's directory in place of the one shown: a good edit of its file.
+    void useBuilding(const Building& building);
+
 private:
+    Directory firstDirectory(const PanelSetup& setup);
+    // The trace's record of the directory the panel shows from now on: a replay needs the same.
+    void traceDirectory(const Directory& directory);
+
     Trace m_trace;
     PictureStore m_pictures;
     Form m_form;
@@ -54,6 +70,7 @@ private:
     std::unique_ptr<FrmEntravo> m_frm;
     std::unique_ptr<PhysicalKeypad> m_keypad;
     std::unique_ptr<AccessibleNames> m_names; // once every row exists
+    std::unique_ptr<BuildingWatch> m_watch;   // following the building file
 };
 
 } // namespace vexa

@@ -7,10 +7,47 @@
 
 namespace vexa {
 
+namespace {
+
+// A building's directory is part of what a recording depends on: the rows it shows, the codes
+// it dials. The recording names the one it was made with, and a replay refuses any other.
+QString directoryName(const QString& fingerprint) {
+    return fingerprint.isEmpty() ? QStringLiteral("the demonstration's directory")
+                                 : QStringLiteral("the building directory %1").arg(fingerprint);
+}
+
+Result<Done> sameDirectory(const Panel& panel, const QString& recorded, int line) {
+    const QString& own = panel.frm().directory().fingerprint();
+    if (recorded == own)
+        return Done{};
+    return Failure{QStringLiteral("line %1: the recording was made with %2, and this panel shows %3; "
+                                  "replay it with the building file it was made with")
+                       .arg(line)
+                       .arg(directoryName(recorded), directoryName(own))};
+}
+
+// The directory a recording starts with: the one its first input names, or the
+// demonstration's.
+Result<Done> startsWithSameDirectory(const Panel& panel, const Recording& recording) {
+    if (!recording.inputs.empty() && recording.inputs.front().kind == QLatin1String("Directory"))
+        return Done{}; // checked as it is acted out
+    return sameDirectory(panel, QString(), recording.inputs.empty() ? 1 : recording.inputs.front().line);
+}
+
+Result<Done> actOut(Panel& panel, const RecordedInput& input) {
+    if (input.kind == QLatin1String("Directory"))
+        return sameDirectory(panel, input.value.toString(), input.line);
+    return replayInput(panel.form(), input);
+}
+
+} // namespace
+
 Result<Done> replayFast(Panel& panel, ManualClock& clock, const Recording& recording) {
+    if (Result<Done> same = startsWithSameDirectory(panel, recording); !same)
+        return same;
     for (const RecordedInput& input : recording.inputs) {
         clock.advance(std::max<Millis>(0, input.t - clock.now())); // fires what is due at t too
-        if (Result<Done> acted = replayInput(panel.form(), input); !acted)
+        if (Result<Done> acted = actOut(panel, input); !acted)
             return acted;
     }
     clock.advance(std::max<Millis>(0, recording.end - clock.now()));
@@ -47,9 +84,7 @@ struct LiveReplay : std::enable_shared_from_this<LiveReplay> {
             return;
         }
         atEndOf(recording.inputs[next].t + offset, [self] {
-            if (const Result<Done> acted =
-                    replayInput(self->panel.form(), self->recording.inputs[self->next]);
-                !acted) {
+            if (const Result<Done> acted = actOut(self->panel, self->recording.inputs[self->next]); !acted) {
                 self->done(acted.why()); // and nothing more is scheduled
                 return;
             }
@@ -63,6 +98,12 @@ struct LiveReplay : std::enable_shared_from_this<LiveReplay> {
 
 void replayLive(Panel& panel, Recording recording, std::function<void(const QString& error)> done) {
     const Millis now = panel.form().clock().now();
+    if (Result<Done> same = startsWithSameDirectory(panel, recording); !same) {
+        // Said from the clock, as every other end of a live replay is: its caller is not yet
+        // waiting for it.
+        panel.form().clock().schedule(now, [done = std::move(done), why = same.why()] { done(why); });
+        return;
+    }
     std::make_shared<LiveReplay>(panel, std::move(recording), std::move(done), now)->scheduleNext();
 }
 

@@ -1,4 +1,3 @@
-#include "panel/directory.h"
 #include "panel/frm_entravo.h"
 #include "panel/timings.h"
 
@@ -13,7 +12,7 @@ void FrmEntravo::Form_Load() {
     tmrSystemTimer.setEnabled(true);
     tmrSystemTimer.setInterval(timing::clockTick);
     blnEnglish = true;
-    strDirectory = residents();
+    strDirectory = m_directory.entries(blnEnglish);
 
     // Each new row goes 10 twips below the one above it, label and button each after its own.
     for (int i = 0; i + 1 < directoryRows; ++i) {
@@ -24,8 +23,20 @@ void FrmEntravo::Form_Load() {
         cmdCall(i + 1).setVisible(true);
         cmdCall(i + 1).setTop(cmdCall(i).height() + cmdCall(i).top() + 10);
     }
+    if (m_directory.isBuilding()) {
+        ShowAllResidents(); // as many rows as it has residents, and a bar for their number
+        return;
+    }
+    m_shown = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     for (int i = 0; i < directoryRows; ++i)
         lblName(i).setCaption(strDirectory[i].code + strDirectory[i].name);
+}
+
+void FrmEntravo::UseDirectory(Directory directory) {
+    m_directory = std::move(directory);
+    ClearHighlights();
+    ShowAllResidents();
+    VScroll1.setValue(0);
 }
 
 } // namespace vexa

@@ -164,6 +164,19 @@ in_page=$(zcat /usr/share/man/man1/vexa-panel.1.gz | sed 's/\\-/-/g' | options)
   fail "the manual page and --help name different options:"$'\n'"$(diff <(echo "$in_help") <(echo "$in_page"))"
 echo "vexa-panel(1): $(paste -sd ' ' <<<"$in_help")"
 
+echo "== the building file's example"
+# The kiosk ships it commented, as a conffile; with its settings uncommented it is a good file.
+kiosk_deb=$(printf '%s\n' "${debs[@]}" | grep kiosk)
+dpkg-deb -x "$kiosk_deb" "$work/kiosk"
+example=$work/kiosk/etc/vexa-panel/building.toml.example
+[ -f "$example" ] || fail "the kiosk package has no /etc/vexa-panel/building.toml.example"
+dpkg-deb --ctrl-tarfile "$kiosk_deb" | tar -xO ./conffiles | grep -qx /etc/vexa-panel/building.toml.example ||
+  fail "the building file's example is not a conffile"
+sed -E 's/^# (\[|[a-z-]+ = )/\1/' "$example" >"$work/example.toml"
+printf 'suite,surname,given,listed\n2001,Corvo,Petra,yes\n' >"$work/residents.csv" # the CSV it names
+summary=$(vexa-panel --check-building "$work/example.toml") || fail "the example, uncommented, is refused"
+echo "example: $summary"
+
 echo "== kiosk unit"
 # As the kiosk package would install it, unpacked into a folder of root's.
 dpkg-deb -x "$kiosk_deb" "$work/kiosk"

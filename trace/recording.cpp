@@ -11,7 +11,7 @@ namespace vexa {
 
 namespace {
 
-constexpr std::array kinds{"Click", "Text", "Value", "Focus"};
+constexpr std::array kinds{"Click", "Text", "Value", "Focus", "Directory"};
 constexpr std::array lineTypes{"ev", "set", "prompt", "in"};
 
 bool isWhole(const QJsonValue& v) {
@@ -63,11 +63,12 @@ QString check(const QJsonObject& o, Millis first, Millis previous) {
     const QString kind = o.value(QLatin1String("in")).toString();
     if (std::find_if(kinds.begin(), kinds.end(), [&](const char* k) { return kind == QLatin1String(k); }) ==
         kinds.end())
-        return QStringLiteral("unknown input \"%1\" (Click, Text, Value or Focus)").arg(kind);
+        return QStringLiteral("unknown input \"%1\" (Click, Text, Value, Focus or Directory)").arg(kind);
     if (o.value(QLatin1String("el")).toString().isEmpty())
         return QStringLiteral("an input needs the element's name in \"el\"");
-    if (kind == QLatin1String("Text") && !o.value(QLatin1String("v")).isString())
-        return QStringLiteral("a Text input needs the text as a string in \"v\"");
+    if ((kind == QLatin1String("Text") || kind == QLatin1String("Directory")) &&
+        !o.value(QLatin1String("v")).isString())
+        return QStringLiteral("a %1 input needs the text as a string in \"v\"").arg(kind);
     if (kind == QLatin1String("Value") &&
         (!isWhole(o.value(QLatin1String("v"))) || !fitsInt(o.value(QLatin1String("v")).toDouble())))
         return QStringLiteral("a Value input needs a whole number from %1 to %2 in \"v\"")

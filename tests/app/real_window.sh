@@ -1,10 +1,11 @@
 # Sourced by the tests that touch the real panel in a window of their own X server, with
 # xdotool, reading its --trace.
 #
-#   open_window PANEL   skips (77) without Xvfb or xdotool; makes the work folder $work, removed
+#   open_window PANEL [OPTION...]
+#                       skips (77) without Xvfb or xdotool; makes the work folder $work, removed
 #                       on exit with the X server and the panel; starts Xvfb; writes where each
 #                       element stands to $work/elements; starts the panel at scale 1 with its
-#                       trace in $work/trace, and waits for its window, $wid
+#                       trace in $work/trace (and the OPTIONs), and waits for its window, $wid
 #   fail MESSAGE        says what failed, with the trace's last lines, and exits 1
 #   within SECONDS CMD  polls CMD every 0.1 s
 #   traced TEXT         the trace holds TEXT
@@ -68,13 +69,14 @@ _find_window() {
 
 open_window() {
     local panel=$1
+    shift
     require_xvfb
     command -v xdotool >/dev/null || skip "xdotool is not installed"
     [ -x "$panel" ] || {
         echo "no program at $panel"
         exit 1
     }
-    work=$(mktemp -d)
+    work=${work:-$(mktemp -d)}
     trap cleanup EXIT
     trap 'exit 1' INT TERM HUP
     start_xvfb "$work" || fail "Xvfb did not start"
@@ -83,7 +85,7 @@ open_window() {
     QT_QPA_PLATFORM=offscreen "$panel" --list-elements >"$work/elements" 2>/dev/null || fail "--list-elements failed"
     _read_places
     # Bounded by `timeout`, so that nothing outlives the test even if it is killed.
-    QT_QPA_PLATFORM=xcb timeout 90 "$panel" --trace >"$work/trace" 2>"$work/panel.log" &
+    QT_QPA_PLATFORM=xcb timeout 90 "$panel" --trace "$@" >"$work/trace" 2>"$work/panel.log" &
     panel_pid=$!
     within 30 _find_window || fail "the window \"Vexa Panel Demo\" did not appear"
     # No window manager: the window has no decorations, and its inner area is the whole window.

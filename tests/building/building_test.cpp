@@ -340,5 +340,181 @@ TEST_F(BuildingFile, RefusesWhatIsNotAFileOfAtMostTheLimit) {
     }
 }
 
+// [door] and [[access-code]]: each key's bad values, at the place of the value.
+const QByteArray kGpioDoor = "[door]\noutput = \"gpio:gpiochip0:17\"\n";
+const QByteArray kHash =
+    "$argon2id$v=19$m=8192,t=3,p=1$jN24d4ElZYgwuWBgpyEk2A$EuxTiS69mIf0APrQ+LhQzJmr3Z5RDclGGVAB9UnFucw";
+
+QByteArray accessCode(const QByteArray& keys) {
+    return "[[access-code]]\n" + keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Door, BadBuildingFile,
+    ::testing::Values(
+        BadCase{
+            "OutputOfNoKind",
+            "[door]\noutput = \"relay\"\n",
+            {"F:2:10: output must be \"serial:/dev/serial/by-id/...\", \"gpio:gpiochip0:17\" or \"none\", "
+             "not \"relay\""}},
+        BadCase{"OutputSerialNotAPath",
+                "[door]\noutput = \"serial:ttyUSB0\"\n",
+                {"F:2:10: output \"serial:ttyUSB0\" must name the relay's port by its whole path, such as "
+                 "\"serial:/dev/serial/by-id/usb-...\""}},
+        BadCase{
+            "OutputGpioWithoutALine",
+            "[door]\noutput = \"gpio:gpiochip0\"\n[door.x]\n",
+            {"F:2:10: output \"gpio:gpiochip0\" must name a chip and a line from 0 to 1023, such as "
+             "\"gpio:gpiochip0:17\"",
+             "F:3:7: unknown key \"x\" in [door]; the keys are output, active, hold, strike, pin-length"}},
+        BadCase{"OutputGpioLineOutOfRange",
+                "[door]\noutput = \"gpio:gpiochip0:1024\"\n",
+                {"F:2:10: output \"gpio:gpiochip0:1024\" must name a chip and a line from 0 to 1023, such as "
+                 "\"gpio:gpiochip0:17\""}},
+        BadCase{"OutputMissing", "\n[door]\nhold = 5\n", {"F:2:1: missing output in [door]"}},
+        BadCase{"OutputANumber",
+                "[door]\noutput = 17\n",
+                {"F:2:10: output must be text in quotes, such as \"gpio:gpiochip0:17\", not a number"}},
+        BadCase{"ActiveNeitherHighNorLow",
+                kGpioDoor + "active = \"up\"\n",
+                {"F:3:10: active must be \"high\" or \"low\", not \"up\""}},
+        BadCase{"ActiveForARelay",
+                "[door]\noutput = \"serial:/dev/ttyUSB0\"\nactive = \"low\"\n",
+                {"F:3:10: active is for a gpio output alone"}},
+        BadCase{"HoldTooShort",
+                kGpioDoor + "hold = 0\n",
+                {"F:3:8: hold must be a whole number from 1 to 60, not 0"}},
+        BadCase{"HoldTooLong",
+                kGpioDoor + "hold = 61\n",
+                {"F:3:8: hold must be a whole number from 1 to 60, not 61"}},
+        BadCase{"HoldAsText",
+                kGpioDoor + "hold = \"5\"\n",
+                {"F:3:8: hold must be a whole number from 1 to 60, not text"}},
+        BadCase{"HoldWithDecimals",
+                kGpioDoor + "hold = 5.5\n",
+                {"F:3:8: hold must be a whole number from 1 to 60, not a number"}},
+        BadCase{"StrikeUnknown",
+                kGpioDoor + "strike = \"fail-open\"\n",
+                {"F:3:10: strike must be \"fail-secure\" or \"fail-safe\", not \"fail-open\""}},
+        BadCase{"PinTooShort",
+                kGpioDoor + "pin-length = 3\n",
+                {"F:3:14: pin-length must be a whole number from 4 to 8, not 3"}},
+        BadCase{"PinTooLong",
+                kGpioDoor + "pin-length = 9\n",
+                {"F:3:14: pin-length must be a whole number from 4 to 8, not 9"}},
+        BadCase{"DoorNotATable", "door = \"gpio\"\n", {"F:1:8: door must be a table, [door], not text"}},
+        BadCase{"CodesWithoutADoor",
+                accessCode("name = \"Staff\"\nhash = \"" + kHash + "\"\n"),
+                {"F:1:1: access codes open a door: the file needs a [door] section with its output"}},
+        BadCase{"CodeMissingNameAndHash",
+                kGpioDoor + accessCode("hours = \"Mon 08:00-09:00\"\n"),
+                {"F:3:1: missing name in [[access-code]]", "F:3:1: missing hash in [[access-code]]"}},
+        BadCase{"CodeNameEmpty",
+                kGpioDoor + accessCode("name = \" \"\nhash = \"" + kHash + "\"\n"),
+                {"F:4:8: missing name: the journal tells codes apart by it"}},
+        BadCase{"CodeHashNotAHash",
+                kGpioDoor + accessCode("name = \"Staff\"\nhash = \"123456\"\n"),
+                {"F:5:8: hash \"123456\" is not a code's hash as `vexa-panel --hash-code` prints it "
+                 "($argon2id$v=19$...)"}},
+        BadCase{"CodeHashTooCostly",
+                kGpioDoor + accessCode("name = \"Staff\"\nhash = \"" +
+                                       QByteArray(kHash).replace("m=8192", "m=1048576") + "\"\n"),
+                {"F:5:8: hash asks for more than 64 MiB or 4 passes: make it again with `vexa-panel "
+                 "--hash-code`"}},
+        BadCase{"CodeUnknownKey",
+                kGpioDoor + accessCode("name = \"Staff\"\nhash = \"" + kHash + "\"\ncode = \"123456\"\n"),
+                {"F:6:1: unknown key \"code\" in [[access-code]]; the keys are name, hash, hours"}},
+        BadCase{"HoursNotReadable",
+                kGpioDoor + accessCode("name = \"Staff\"\nhash = \"" + kHash +
+                                       "\"\nhours = \"Mon-Fri 7:00-19:00\"\n"),
+                {"F:6:9: hours \"Mon-Fri 7:00-19:00\" must read like \"Mon-Fri 07:00-19:00\" or \"Sat "
+                 "09:00-12:00\", several joined by commas"}},
+        BadCase{"HoursUnknownDay",
+                kGpioDoor + accessCode("name = \"Staff\"\nhash = \"" + kHash +
+                                       "\"\nhours = \"Mon-Fri 07:00-19:00, Sam 09:00-12:00\"\n"),
+                {"F:6:9: hours \"Sam 09:00-12:00\" names a day not among Mon, Tue, Wed, Thu, Fri, Sat, Sun"}},
+        BadCase{"HoursPastMidnight",
+                kGpioDoor +
+                    accessCode("name = \"Staff\"\nhash = \"" + kHash + "\"\nhours = \"Mon 07:00-24:30\"\n"),
+                {"F:6:9: hours \"Mon 07:00-24:30\" has a time that is not from 00:00 to 24:00"}},
+        BadCase{
+            "HoursBackwards",
+            kGpioDoor +
+                accessCode("name = \"Staff\"\nhash = \"" + kHash + "\"\nhours = \"Mon 19:00-07:00\"\n"),
+            {"F:6:9: hours \"Mon 19:00-07:00\" ends before it starts; a night shift is two windows, such as "
+             "\"Mon-Fri 22:00-24:00, Tue-Sat 00:00-06:00\""}}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BuildingFile, ReadsTheDoorAndItsCodes) {
+    const QString path =
+        write("building.toml", "[door]\n"
+                               "output = \"gpio:gpiochip1:17\"\n"
+                               "active = \"low\"\n"
+                               "hold = 8\n"
+                               "strike = \"fail-safe\"\n"
+                               "pin-length = 4\n"
+                               "[[access-code]]\n"
+                               "name = \"Cleaning staff\"\n"
+                               "hash = \"" +
+                                   kHash +
+                                   "\"\n"
+                                   "hours = \"Mon-Fri 07:00-19:00, sat 09:00-12:30, Sun-Mon 00:00-24:00\"\n"
+                                   "[[access-code]]\n"
+                                   "name = \"Courier\"\n"
+                                   "hash = \"" +
+                                   kHash + "\"\n");
+    const BuildingRead read = readBuilding(path);
+    ASSERT_TRUE(read.ok()) << problemTexts(read).join(u'\n').toStdString();
+    ASSERT_TRUE(read.building.door);
+    EXPECT_EQ(*read.building.door, (DoorSettings{.output = DoorOutputKind::Gpio,
+                                                 .device = u"gpiochip1"_qs,
+                                                 .line = 17,
+                                                 .activeHigh = false,
+                                                 .holdSeconds = 8,
+                                                 .strike = Strike::FailSafe,
+                                                 .pinLength = 4}));
+    ASSERT_EQ(read.building.accessCodes.size(), 2u);
+    const AccessCode& staff = read.building.accessCodes[0];
+    EXPECT_EQ(staff.name, u"Cleaning staff"_qs);
+    EXPECT_EQ(staff.hash, QString::fromLatin1(kHash));
+    // Monday to Friday (bits 0 to 4), Saturday (5), Sunday over to Monday (6 and 0).
+    EXPECT_EQ(staff.hours.windows,
+              (std::vector<AccessHours::Window>{{.days = 0x1f, .from = 7 * 60, .to = 19 * 60},
+                                                {.days = 0x20, .from = 9 * 60, .to = 12 * 60 + 30},
+                                                {.days = 0x41, .from = 0, .to = 24 * 60}}));
+    EXPECT_TRUE(read.building.accessCodes[1].hours.windows.empty());
+    EXPECT_EQ(summary(read.building),
+              u"0 residents, 0 unlisted, concierge 1000; door by gpio line, held 8 s, 2 access codes"_qs);
+}
+
+TEST_F(BuildingFile, GivesTheDoorItsDefaultsAndNoDoorWithoutASection) {
+    const BuildingRead serial = readBuilding(write(
+        "building.toml", "[door]\noutput = \"serial:/dev/serial/by-id/usb-1a86_USB_Serial-if00-port0\"\n"));
+    ASSERT_TRUE(serial.ok()) << problemTexts(serial).join(u'\n').toStdString();
+    EXPECT_EQ(*serial.building.door,
+              (DoorSettings{.output = DoorOutputKind::Serial,
+                            .device = u"/dev/serial/by-id/usb-1a86_USB_Serial-if00-port0"_qs}));
+    EXPECT_EQ(serial.building.door->holdSeconds, 5);
+    EXPECT_EQ(serial.building.door->strike, Strike::FailSecure);
+    EXPECT_EQ(serial.building.door->pinLength, 6);
+    EXPECT_EQ(summary(serial.building),
+              u"0 residents, 0 unlisted, concierge 1000; door by serial relay, held 5 s, 0 access codes"_qs);
+
+    const BuildingRead none = readBuilding(write("building.toml", kResident));
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none.building.door);
+    EXPECT_TRUE(none.building.accessCodes.empty());
+}
+
+TEST_F(BuildingFile, RefusesMoreAccessCodesThanTheLimit) {
+    QByteArray toml = kGpioDoor;
+    for (int i = 0; i <= doorLimits::accessCodes; ++i)
+        toml += accessCode("name = \"Staff\"\nhash = \"" + kHash + "\"\n");
+    const QString path = write("building.toml", toml);
+    // Each entry is three lines, after the door's two.
+    EXPECT_EQ(problemTexts(readBuilding(path)), QStringList(path + u":%1:1: more than 32 access codes"_qs.arg(
+                                                                       3 + 3 * doorLimits::accessCodes)));
+}
+
 } // namespace
 } // namespace vexa::testing

@@ -2,6 +2,7 @@
 // rename, a bad edit and then a good one, and the CSV it names edited in its turn.
 #include "building/building_watch.h"
 #include "building_files.h"
+#include "clock/clock.h"
 
 #include "qt_printers.h"
 
@@ -61,7 +62,8 @@ protected:
 
     static constexpr std::chrono::milliseconds kSettle = 100ms;
     QString path;
-    BuildingWatch watch{dir.filePath(u"building.toml"_qs), kSettle};
+    QtClock clock;
+    BuildingWatch watch{dir.filePath(u"building.toml"_qs), clock, kSettle};
     QStringList said;
 };
 
@@ -93,7 +95,7 @@ TEST_F(BuildingWatchTest, FollowsTheNewFileWhileTheOldIsHeldOpen) {
 
 // A file missing at the start is taken up when it is put in place.
 TEST_F(BuildingWatchTest, ReadsAFileThatCameLate) {
-    BuildingWatch late(dir.filePath(u"late.toml"_qs), kSettle);
+    BuildingWatch late(dir.filePath(u"late.toml"_qs), clock, kSettle);
     QStringList lateSaid;
     QObject::connect(&late, &BuildingWatch::buildingRead, [&](const Building&) { lateSaid << u"read"_qs; });
     QObject::connect(&late, &BuildingWatch::problemsFound,

@@ -50,5 +50,19 @@ TEST(QtClockStall, ATimeJumpWhileACountdownRunsStartsTheNextFromTheRealTime) {
     EXPECT_LT(seen[1] - seen[0], 12000);
 }
 
+// The date turns with timeOfDay() at midnight, not at the clock's start plus whole days.
+TEST(ManualClockDate, TurnsAtMidnightOfItsTimeOfDay) {
+    ManualClock clock(QTime(23, 59, 59));
+    clock.setStartDate(QDate(2024, 3, 8)); // a Friday
+    EXPECT_EQ(clock.date(), QDate(2024, 3, 8));
+    clock.advance(999);
+    EXPECT_EQ(clock.date(), QDate(2024, 3, 8));
+    clock.advance(1);
+    EXPECT_EQ(clock.timeOfDay(), QTime(0, 0));
+    EXPECT_EQ(clock.date(), QDate(2024, 3, 9));
+    clock.advance(86400000);
+    EXPECT_EQ(clock.date().dayOfWeek(), Qt::Sunday);
+}
+
 } // namespace
 } // namespace vexa::testing

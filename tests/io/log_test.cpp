@@ -1,6 +1,7 @@
 // The libraries' messages go through Qt's logging: a fault met at every use said once, and an
 // entry's fields handed to whoever handles the message, with its category and level.
 #include "io/log.h"
+#include "taken_messages.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -11,31 +12,6 @@
 
 namespace vexa::testing {
 namespace {
-
-// What reached the message handler while it lives: "category level: text [NAME=value...]".
-class TakenMessages {
-public:
-    TakenMessages() : m_before(qInstallMessageHandler(take)) { current = this; }
-    ~TakenMessages() {
-        qInstallMessageHandler(m_before);
-        current = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static void take(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        static const char* const levels[] = {"debug", "warning", "critical", "fatal", "info"};
-        QString line = QStringLiteral("%1 %2: %3")
-                           .arg(QLatin1String(context.category), QLatin1String(levels[type]), text);
-        for (const LogField& field : currentLogFields())
-            line += QStringLiteral(" %1=%2").arg(QLatin1String(field.name), field.value);
-        const std::lock_guard lock(current->m_lock);
-        current->lines << line;
-    }
-    static inline TakenMessages* current = nullptr;
-    QtMessageHandler m_before;
-    std::mutex m_lock;
-};
 
 TEST(Log, AFaultMetAgainIsSaidOnceByItsKey) {
     TakenMessages taken;

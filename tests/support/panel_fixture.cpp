@@ -13,6 +13,8 @@ void PanelTest::SetUp() {
         .traceSink =
             [this](const QByteArray& line) { lines.push_back(QJsonDocument::fromJson(line).object()); },
         .scale = panelScale,
+        .buildingFile = buildingFile,
+        .followBuilding = followBuilding,
     });
 }
 

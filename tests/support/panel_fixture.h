@@ -60,6 +60,8 @@ protected:
     QString programDir = QStringLiteral("/opt/vexa");
     double panelScale = 1.0;     // set in a derived fixture's constructor to draw the panel larger
     Clock* panelClock = nullptr; // likewise, to run the panel on another clock than `clock`
+    QString buildingFile;        // likewise, for a building's directory
+    bool followBuilding = false; // and to follow its file as it is edited
 
 private:
     std::unique_ptr<PanelHarness> m_harness;

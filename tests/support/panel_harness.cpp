@@ -25,6 +25,8 @@ PanelHarness::PanelHarness(const HarnessSetup& setup)
         .picturesDir = setup.picturesDir,
         .traceSink = setup.traceSink,
         .scale = setup.scale,
+        .buildingFile = setup.buildingFile,
+        .followBuilding = setup.followBuilding,
     });
     m_panel->start();
     window()->activateWindow(); // the keyboard focus goes only to the active window

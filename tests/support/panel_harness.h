@@ -19,6 +19,8 @@ struct HarnessSetup {
     QString picturesDir = sourcePicturesDir();
     Trace::Sink traceSink; // empty: no trace
     double scale = 1.0;
+    QString buildingFile; // empty: the demonstration's directory
+    bool followBuilding = false;
 
     // The pictures as the source tree has them.
     static QString sourcePicturesDir();

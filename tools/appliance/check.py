@@ -253,6 +253,36 @@ class Appliance:
         self.say(f"stopped panel {pid}: the watchdog restarted the unit; the welcome screen is back {back:.0f} s "
                  f"after the stop ({share:.2%} differ)")
 
+    def follows_the_building_file(self):
+        """A building file put in place is the panel's directory from its next start, and an edit
+        of it, saved in place under the unit's read-only /etc, is read again while it runs; without
+        it the kiosk is the demonstration again."""
+        residents = "".join(f'[[resident]]\nsuite = "{suite}"\nsurname = "{name}"\n\n'
+                            for suite, name in (("2101", "Abrant"), ("2102", "Émond")))
+        self.machine.check(f"printf '%s' '{residents}' > /etc/vexa-panel/building.toml && "
+                           "chmod 644 /etc/vexa-panel/building.toml")
+        entries = lambda grep: [json.loads(line) for line in self.machine.check(
+            f"journalctl -b --no-pager -o json -u {UNIT} SYSLOG_IDENTIFIER=vexa-panel --grep '{grep}'"
+            " || true").splitlines() if line]
+        try:
+            since = self.guest_time()
+            self.machine.check(f"systemctl restart {UNIT}")
+            self.wait_for_the_kiosk("restarted with a building file", since)
+            read = [e for e in entries("^the building file /etc/vexa-panel/building.toml: 2 residents")
+                    if e.get("VEXA_DIRECTORY")]
+            if not read:
+                raise CheckFailed("the panel did not say it read /etc/vexa-panel/building.toml:\n"
+                                  + self.machine.run(f"journalctl -b --no-pager -o cat -u {UNIT} | tail -20")[1])
+            self.machine.check("printf '[[resident]]\\nsuite = \"2103\"\\nsurname = \"Zola\"\\n' "
+                               ">> /etc/vexa-panel/building.toml")
+            self.wait_until("the edit read again", lambda: entries("^the building file was read again: 3 residents"), 30)
+        finally:
+            since = self.guest_time()
+            self.machine.run(f"rm -f /etc/vexa-panel/building.toml && systemctl restart {UNIT}")
+        self.wait_for_the_kiosk("restarted without a building file", since)
+        self.say(f"/etc/vexa-panel/building.toml: read at start (directory {read[-1]['VEXA_DIRECTORY']}), "
+                 "its edit read again within 30 s; removed, the kiosk is the demonstration again")
+
     def guest_time(self):
         return self.machine.check("date +%s.%N")
 
@@ -416,6 +446,7 @@ def main():
                               appliance.shows_the_welcome_screen, appliance.answers_a_touch_and_speaks,
                               appliance.keyboard_reaches_nothing, appliance.logs_to_the_unit_journal,
                               appliance.is_sandboxed, appliance.restarts_a_hung_panel,
+                              appliance.follows_the_building_file,
                               appliance.outlasts_a_squatter, appliance.lends_the_seat_to_the_kiosk_alone,
                               appliance.finds_a_touch_screen_plugged_in,
                               appliance.removal_gives_the_console_back, appliance.refuses_a_login_account):

@@ -26,7 +26,7 @@ QString codePoints(const QString& text) {
 // The rows a letter search for `letter` shows: the matching entries in index order.
 QStringList matches(QChar letter) {
     QStringList out;
-    for (const DirectoryEntry& entry : residents())
+    for (const DirectoryEntry& entry : Directory::demonstration().entries(true))
         if (entry.name.size() > 1 && entry.name.at(1) == letter)
             out << entry.code + entry.name;
     return out;
@@ -151,7 +151,8 @@ void PanelInvariants::checkStatusAndCode(QStringList& out) const {
     const QString code = f.txtSuiteCode.text();
     if (code.toUcs4().size() > 4)
         out << QStringLiteral("txtSuiteCode holds %1 characters: \"%2\"").arg(codePoints(code), code);
-    if (code.toUcs4().size() == 4 && (!acceptedCodes().contains(code) || !f.tmrClearStatusAndCode.counting()))
+    if (code.toUcs4().size() == 4 &&
+        (!Directory::demonstration().codes().contains(code) || !f.tmrClearStatusAndCode.counting()))
         out << QStringLiteral("txtSuiteCode holds \"%1\", not an accepted code waiting for its clear")
                    .arg(code);
     const QString shownCode = static_cast<const QLineEdit*>(f.txtSuiteCode.widget())->text();
@@ -210,8 +211,8 @@ void PanelInvariants::checkRows(QStringList& out) const {
 
     if (shown == 12) {
         for (int r = 0; r < 12; ++r)
-            if (captions[r] !=
-                residents()[static_cast<size_t>(r)].code + residents()[static_cast<size_t>(r)].name)
+            if (captions[r] != Directory::demonstration().entries(true)[static_cast<size_t>(r)].code +
+                                   Directory::demonstration().entries(true)[static_cast<size_t>(r)].name)
                 out << QStringLiteral("the whole directory shows \"%1\" on row %2").arg(captions[r]).arg(r);
         return;
     }

@@ -181,7 +181,8 @@ QString RandomVisitor::touchPlannedKey() {
         const int kind = below(10);
         QString digits;
         if (kind < 6 || kind == 9)
-            digits = acceptedCodes()[below(static_cast<int>(acceptedCodes().size()))];
+            digits = Directory::demonstration()
+                         .codes()[below(static_cast<int>(Directory::demonstration().codes().size()))];
         else
             for (int i = 0; i < 4; ++i)
                 digits += QString::number(below(10));
@@ -399,7 +400,8 @@ QString RandomVisitor::pause() {
 QString RandomVisitor::randomText() {
     const int kind = below(100);
     if (kind < 12)
-        return acceptedCodes()[below(static_cast<int>(acceptedCodes().size()))];
+        return Directory::demonstration()
+            .codes()[below(static_cast<int>(Directory::demonstration().codes().size()))];
     const int length = kind < 60
                            ? between(1, 4)
                            : (kind < 85 ? between(5, 12) : (kind < 95 ? between(0, 40) : between(100, 400)));

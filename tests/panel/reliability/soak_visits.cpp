@@ -78,7 +78,8 @@ private:
 
     void dialOnKeypad() {
         m_rig.touch(m_f.cmdCancel); // digits left from the last visitor would spoil the code
-        const QString code = acceptedCodes()[below(static_cast<int>(acceptedCodes().size()))];
+        const QString code = Directory::demonstration()
+                                 .codes()[below(static_cast<int>(Directory::demonstration().codes().size()))];
         for (const QChar digit : code)
             m_rig.touch(m_f.cmdKeypad(digit.digitValue()));
         ++m_counts.keypad;
