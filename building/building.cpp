@@ -379,6 +379,80 @@ constexpr std::array<Key<AccessCode>, 3> kAccessCodeKeys{{
     {"hours", false, readCodeHours},
 }};
 
+// [call]
+
+// A SIP address key of [call], kept in `field` when it is one.
+template <QString CallSettings::*field>
+void readCallAddress(Reader& reader, const toml::node& value, CallSettings& call) {
+    if (const std::optional<QString> address =
+            reader.text(value, u"a SIP address", u"\"sip:panel@example.org\"")) {
+        if (const QString problem = building::addressProblem(*address); !problem.isEmpty()) {
+            reader.problem(value.source().begin, problem);
+            return;
+        }
+        call.*field = *address;
+    }
+}
+
+void readSuiteAddress(Reader& reader, const toml::node& value, CallSettings& call) {
+    readCallAddress<&CallSettings::address>(reader, value, call);
+    if (!call.address.isEmpty() && !call.address.contains(u"{suite}"))
+        reader.problem(
+            value.source().begin,
+            QStringLiteral("address %1 has no {suite} for the suite's code").arg(quoted(call.address)));
+}
+
+void readPasswordFile(Reader& reader, const toml::node& value, CallSettings& call) {
+    const std::optional<QString> path =
+        reader.text(value, u"password-file", u"\"/etc/vexa-panel/sip-password\"");
+    if (!path)
+        return;
+    if (!path->startsWith(u'/') ||
+        std::any_of(path->begin(), path->end(), [](QChar c) { return c.unicode() < 0x20; })) {
+        reader.problem(value.source().begin,
+                       QStringLiteral("password-file %1 must be a whole path, from /").arg(quoted(*path)));
+        return;
+    }
+    call.passwordFile = *path;
+}
+
+void readDoorKey(Reader& reader, const toml::node& value, CallSettings& call) {
+    const std::optional<QString> key = reader.text(value, u"door-key", u"\"9\"");
+    if (!key)
+        return;
+    if (key->size() != 1 || !QStringView(u"0123456789*#").contains(key->front())) {
+        reader.problem(
+            value.source().begin,
+            QStringLiteral("door-key must be one key of a phone, 0 to 9, * or #, not %1").arg(quoted(*key)));
+        return;
+    }
+    call.doorKey = *key;
+}
+
+void readNoAnswer(Reader& reader, const toml::node& value, CallSettings& call) {
+    constexpr int least = 5, most = 300;
+    const auto* seconds = value.as_integer();
+    if (!seconds || seconds->get() < least || seconds->get() > most) {
+        reader.problem(value.source().begin,
+                       QStringLiteral("no-answer must be a number of seconds from %1 to %2, not %3")
+                           .arg(least)
+                           .arg(most)
+                           .arg(seconds ? QString::number(seconds->get()) : kindOf(value)));
+        return;
+    }
+    call.noAnswerSeconds = int(seconds->get());
+}
+
+constexpr std::array<Key<CallSettings>, 7> kCallKeys{{
+    {"account", true, readCallAddress<&CallSettings::account>},
+    {"registrar", false, readCallAddress<&CallSettings::registrar>},
+    {"password-file", false, readPasswordFile},
+    {"address", true, readSuiteAddress},
+    {"concierge-address", false, readCallAddress<&CallSettings::conciergeAddress>},
+    {"door-key", false, readDoorKey},
+    {"no-answer", false, readNoAnswer},
+}};
+
 // The file's sections: a table ([directory]) or a list of tables ([[resident]]), each read by
 // one function. A section to come is one more row here, with its keys' table.
 
@@ -464,6 +538,20 @@ void readAccessCodes(Reader& reader, const toml::node& value) {
     }
 }
 
+void readCall(Reader& reader, const toml::node& value) {
+    const auto* table = value.as_table();
+    if (!table) {
+        reader.problem(value.source().begin,
+                       QStringLiteral("call must be a table, [call], not %1").arg(kindOf(value)));
+        return;
+    }
+    CallSettings call;
+    const std::size_t before = reader.problems.size();
+    readKeys<CallSettings>(reader, *table, kCallKeys, call, u"[call]");
+    if (reader.problems.size() == before)
+        reader.building.call = std::move(call);
+}
+
 struct Section {
     std::string_view name;
     bool list; // [[name]] rather than [name]
@@ -472,11 +560,12 @@ struct Section {
 
 // In the order they are read: the directory first, since a resident's suite is checked against
 // the concierge's code; the door before the codes that open it.
-constexpr std::array<Section, 4> kSections{{
+constexpr std::array<Section, 5> kSections{{
     {"directory", false, readDirectory},
     {"resident", true, readResidents},
     {"door", false, readDoor},
     {"access-code", true, readAccessCodes},
+    {"call", false, readCall},
 }};
 
 void readSections(Reader& reader, const toml::table& file) {
@@ -559,6 +648,10 @@ BuildingRead readBuilding(const QString& path) {
         return read;
     }
     return parseBuilding(bytes, path);
+}
+
+QString suiteAddress(const CallSettings& call, QStringView suite) {
+    return QString(call.address).replace(QStringLiteral("{suite}"), suite.toString());
 }
 
 QString summary(const Building& building) {

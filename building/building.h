@@ -25,6 +25,23 @@ struct Resident {
     friend bool operator==(const Resident&, const Resident&) = default;
 };
 
+// The building's [call] section: how the call agent reaches the residents' phones. The password
+// itself is never here: the agent reads the file named, and nothing else does.
+struct CallSettings {
+    QString account;          // the panel's own SIP address
+    QString registrar;        // where to register first; empty: no registration
+    QString passwordFile;     // absolute; empty when the registrar asks for none
+    QString address;          // how a suite is reached, with {suite} for its code
+    QString conciergeAddress; // empty: the concierge is reached as a suite
+    QString doorKey = QStringLiteral("9");
+    int noAnswerSeconds = 30;
+
+    friend bool operator==(const CallSettings&, const CallSettings&) = default;
+};
+
+// The SIP address of `suite` by the building's rule.
+QString suiteAddress(const CallSettings& call, QStringView suite);
+
 struct Building {
     QString path; // the building file, as it was named
     NameDisplay names = NameDisplay::Full;
@@ -32,6 +49,7 @@ struct Building {
     std::vector<Resident> residents;     // in file order: the [[resident]] entries, then the CSV's rows
     std::optional<DoorSettings> door;    // none without a [door] section: the panel drives no lock
     std::vector<AccessCode> accessCodes; // the [[access-code]] entries, in file order
+    std::optional<CallSettings> call;    // none: calls are the demonstration's script
 
     friend bool operator==(const Building&, const Building&) = default;
 };

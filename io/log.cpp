@@ -11,6 +11,7 @@ Q_LOGGING_CATEGORY(lcSound, "vexa.sound")
 Q_LOGGING_CATEGORY(lcPanel, "vexa.panel")
 Q_LOGGING_CATEGORY(lcApp, "vexa.app")
 Q_LOGGING_CATEGORY(lcDoor, "vexa.door")
+Q_LOGGING_CATEGORY(lcCall, "vexa.call")
 
 namespace {
 

@@ -21,6 +21,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcSound)
 Q_DECLARE_LOGGING_CATEGORY(lcPanel)
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 Q_DECLARE_LOGGING_CATEGORY(lcDoor)
+Q_DECLARE_LOGGING_CATEGORY(lcCall)
 
 // One of the categories above, as qCWarning takes it.
 using LogCategory = const QLoggingCategory& (*)();

@@ -23,7 +23,7 @@ package() {
   (
     umask "$mask"
     rm -f "$build/vexa-panel" "$build/vexa-panel-sound.so" "$build"/packaging/*.gz
-    cmake --build "$build" --target vexa-panel vexa_sound_module vexa_package_docs
+    cmake --build "$build" --target vexa-panel vexa-call-agent vexa_sound_module vexa_package_docs
     if [ -n "$into" ]; then
       rm -f "$into"/vexa-panel_*.deb "$into"/vexa-panel-kiosk_*.deb
       cpack -G DEB -B "$into" --config "$build/CPackConfig.cmake"
@@ -180,12 +180,15 @@ echo "example: $summary"
 echo "== kiosk unit"
 # As the kiosk package would install it, unpacked into a folder of root's.
 dpkg-deb -x "$kiosk_deb" "$work/kiosk"
+for unit in "$work"/kiosk/lib/systemd/system/vexa-call-agent.service "$work"/kiosk/lib/systemd/system/vexa-panel.service; do
+  systemd-analyze verify "$unit" || fail "systemd-analyze verify $unit"
+  exposure=$(systemd-analyze security --offline=true "$unit" | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+  [ -n "$exposure" ] || fail "systemd-analyze security gave no exposure level for $unit"
+  awk -v e="$exposure" 'BEGIN { exit !(e <= 4.0) }' || fail "$unit: exposure $exposure, above 4.0"
+  echo "$unit: verified; exposure $exposure (at most 4.0)"
+done
+# The panel's unit is the one the rest of this check starts.
 unit="$work/kiosk/lib/systemd/system/vexa-panel.service"
-systemd-analyze verify "$unit" || fail "systemd-analyze verify $unit"
-exposure=$(systemd-analyze security --offline=true "$unit" | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
-[ -n "$exposure" ] || fail "systemd-analyze security gave no exposure level for $unit"
-awk -v e="$exposure" 'BEGIN { exit !(e <= 4.0) }' || fail "$unit: exposure $exposure, above 4.0"
-echo "$unit: verified; exposure $exposure (at most 4.0)"
 
 echo "== the installed panel, offscreen, under the unit's limits"
 log="$work/offscreen.log"

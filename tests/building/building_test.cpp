@@ -118,6 +118,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "[directory]\ncsv = \"none.csv\"\n",
                 {"F:2:7: cannot read \"DIR/none.csv\": no such file"}},
         BadCase{"CsvNamesNoFile", "[directory]\ncsv = \"\"\n", {"F:2:7: csv \"\" does not name a file"}},
+        BadCase{"CallMissingItsAddresses",
+                "[call]\ndoor-key = \"9\"\n",
+                {"F:1:1: missing account in [call]", "F:1:1: missing address in [call]"}},
+        BadCase{"CallKeysWrong",
+                "[call]\naccount = \"panel@127.0.0.1\"\naddress = \"sip:desk@127.0.0.1\"\n"
+                "password-file = \"sip-password\"\ndoor-key = \"99\"\nno-answer = 2\nregistar = \"sip:x\"\n"
+                "concierge-address = 5\n",
+                {"F:2:11: address \"panel@127.0.0.1\" is not a SIP address (sip:…)",
+                 "F:3:11: address \"sip:desk@127.0.0.1\" has no {suite} for the suite's code",
+                 "F:4:17: password-file \"sip-password\" must be a whole path, from /",
+                 "F:5:12: door-key must be one key of a phone, 0 to 9, * or #, not \"99\"",
+                 "F:6:13: no-answer must be a number of seconds from 5 to 300, not 2",
+                 "F:7:1: unknown key \"registar\" in [call]; the keys are account, registrar, password-file, "
+                 "address, concierge-address, door-key, no-answer",
+                 "F:8:21: a SIP address must be text in quotes, such as \"sip:panel@example.org\", not a "
+                 "number"}},
+        BadCase{"CallNotATable",
+                "call = \"sip:desk@127.0.0.1\"\n",
+                {"F:1:8: call must be a table, [call], not text"}},
         // Problems are in the file's order, whatever order toml++ hands the tables in.
         BadCase{"EveryProblemInOrder",
                 "[[resident]]\nsuite = \"19\"\nsurname = \"\"\n[directory]\nnames = \"all\"\n",
@@ -151,6 +170,36 @@ TEST_F(BuildingFile, ReadsEveryKey) {
     EXPECT_EQ(describe(read.building.residents[0]), u"1901|Abrant|Lise|listed|sip:lise@127.0.0.1:5090"_qs);
     EXPECT_EQ(describe(read.building.residents[1]), u"0042|Émond||unlisted|"_qs);
     EXPECT_EQ(summary(read.building), u"2 residents, 1 unlisted, concierge 0999"_qs);
+}
+
+TEST_F(BuildingFile, ReadsTheCallSection) {
+    const QString path = write("building.toml", "[call]\n"
+                                                "account = \"sip:panel@127.0.0.1:5070\"\n"
+                                                "registrar = \"sip:127.0.0.1:5060\"\n"
+                                                "password-file = \"/etc/vexa-panel/sip-password\"\n"
+                                                "address = \"sip:{suite}@127.0.0.1:5080\"\n"
+                                                "concierge-address = \"sip:desk@127.0.0.1:5080\"\n"
+                                                "door-key = \"#\"\n"
+                                                "no-answer = 45\n");
+    const BuildingRead read = readBuilding(path);
+    ASSERT_TRUE(read.ok()) << problemTexts(read).join(u'\n').toStdString();
+    ASSERT_TRUE(read.building.call.has_value());
+    const CallSettings& call = *read.building.call;
+    EXPECT_EQ(call.account, u"sip:panel@127.0.0.1:5070"_qs);
+    EXPECT_EQ(call.registrar, u"sip:127.0.0.1:5060"_qs);
+    EXPECT_EQ(call.passwordFile, u"/etc/vexa-panel/sip-password"_qs);
+    EXPECT_EQ(call.conciergeAddress, u"sip:desk@127.0.0.1:5080"_qs);
+    EXPECT_EQ(call.doorKey, u"#"_qs);
+    EXPECT_EQ(call.noAnswerSeconds, 45);
+    EXPECT_EQ(suiteAddress(call, u"0042"), u"sip:0042@127.0.0.1:5080"_qs);
+
+    const BuildingRead least = readBuilding(
+        write("building.toml", "[call]\naccount = \"sip:panel@127.0.0.1\"\naddress = \"sip:{suite}@pbx\"\n"));
+    ASSERT_TRUE(least.ok()) << problemTexts(least).join(u'\n').toStdString();
+    EXPECT_EQ(least.building.call->doorKey, u"9"_qs);
+    EXPECT_EQ(least.building.call->noAnswerSeconds, 30);
+    EXPECT_TRUE(least.building.call->registrar.isEmpty());
+    EXPECT_FALSE(readBuilding(write("building.toml", kResident)).building.call.has_value());
 }
 
 TEST_F(BuildingFile, LeavesWhatIsNotSaidAtItsDefault) {

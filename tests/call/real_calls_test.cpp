@@ -1,0 +1,284 @@
+// Real calls: the panel's CallLink, the real vexa-call-agent with Debian's baresip, and a
+// resident's phone that is another real baresip, all on 127.0.0.1 in the test's own folder.
+// Skipped where baresip is not installed.
+#include "call/call_link.h"
+#include "clock/clock.h"
+
+#include "baresip_peer.h"
+#include "kamailio_registrar.h"
+#include "qt_printers.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vexa::testing {
+namespace {
+
+class RealCalls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (baresipProgram().isEmpty())
+            GTEST_SKIP() << "baresip is not installed (Debian's baresip-core)";
+        ASSERT_TRUE(dir.isValid());
+        tone = dir.filePath(u"tone.wav"_qs);
+        writeTone(tone, 60);
+    }
+    void TearDown() override {
+        stopOwned(agent);
+        // Under the sanitizers, the agent's own faults are in what it said.
+        QFile log(dir.filePath(u"agent.log"_qs));
+        if (log.open(QIODevice::ReadOnly)) {
+            const QByteArray said = log.readAll();
+            EXPECT_FALSE(said.contains("Sanitizer") || said.contains("runtime error")) << said.toStdString();
+        }
+    }
+
+    // The agent, for a building whose phones wait `noAnswer` seconds; registering at
+    // 127.0.0.1:`registrar` with `password`, if given.
+    void startAgent(int noAnswer = 30, quint16 registrar = 0, const QByteArray& password = {}) {
+        stopOwned(agent);
+        const QString building = dir.filePath(u"building.toml"_qs);
+        QFile file(building);
+        file.open(QIODevice::WriteOnly);
+        file.write(QStringLiteral("[call]\naccount = \"sip:panel@127.0.0.1:%1\"\n"
+                                  "address = \"sip:{suite}@127.0.0.1:5080\"\nno-answer = %2\n")
+                       .arg(freePort())
+                       .arg(noAnswer)
+                       .toUtf8());
+        if (registrar) {
+            const QString passwordFile = dir.filePath(u"sip-password"_qs);
+            QFile secret(passwordFile);
+            secret.open(QIODevice::WriteOnly);
+            secret.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            secret.write(password + '\n');
+            file.write(QStringLiteral("registrar = \"sip:127.0.0.1:%1\"\npassword-file = \"%2\"\n")
+                           .arg(registrar)
+                           .arg(passwordFile)
+                           .toUtf8());
+        }
+        file.close();
+        // A killed agent leaves its socket behind; the new one is known by a socket of its own.
+        QFile::remove(socket);
+        startOwned(agent, QStringLiteral(VEXA_CALL_AGENT),
+                   {u"--building"_qs, building, u"--socket"_qs, socket, u"--folder"_qs,
+                    dir.filePath(u"agent"_qs), u"--audio-source"_qs, u"aufile,"_qs + tone,
+                    u"--audio-player"_qs, u"aubridge,panel"_qs},
+                   dir.filePath(u"agent.log"_qs));
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(socket) || agent.state() == QProcess::NotRunning; }));
+        ASSERT_NE(agent.state(), QProcess::NotRunning) << "the agent stopped";
+        if (!link)
+            link = std::make_unique<CallLink>(socket, clock,
+                                              [this](const CallEvent& e) { events << describe(e); });
+        ASSERT_TRUE(waitFor([&] { return link->agentThere(); })) << "the link never reached the agent";
+    }
+
+    std::unique_ptr<BaresipPeer> phone(const QString& user, const char* answerMode) {
+        auto peer =
+            std::make_unique<BaresipPeer>(dir.filePath(user), user, QString::fromLatin1(answerMode), tone);
+        EXPECT_TRUE(peer->ready()) << "the resident's baresip did not start";
+        return peer;
+    }
+
+    bool waitForEvent(const QString& event) {
+        return waitFor([&] { return events.contains(event); });
+    }
+    bool waitForEnd() {
+        return waitFor([&] { return !events.isEmpty() && events.last().startsWith(u"ended"_qs); });
+    }
+
+    QTemporaryDir dir;
+    QString tone;
+    QString socket = dir.filePath(u"call.sock"_qs);
+    QProcess agent;
+    QtClock clock;
+    std::unique_ptr<CallLink> link;
+    QStringList events;
+};
+
+TEST_F(RealCalls, TheResidentAnswersOpensTheDoorAndHangsUp) {
+    const auto resident = phone(u"1901"_qs, "auto");
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    link->call({resident->address()});
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
+    resident->command(u"sndcode"_qs, u"5"_qs);
+    resident->command(u"sndcode"_qs, u"9"_qs);
+    ASSERT_TRUE(waitForEvent(u"door-key "_qs + resident->address())) << events.join(u'|').toStdString();
+    resident->command(u"hangup"_qs);
+    ASSERT_TRUE(waitForEnd()) << events.join(u'|').toStdString();
+    EXPECT_EQ(events,
+              (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + resident->address(),
+                           u"door-key "_qs + resident->address(),
+                           u"ended hung-up "_qs + resident->address() + u" (Connection reset by peer)"_qs}));
+    EXPECT_FALSE(link->inCall());
+}
+
+TEST_F(RealCalls, ThePhoneSendsItsOwnRingbackAsEarlyMedia) {
+    const auto resident = phone(u"1901"_qs, "early");
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    link->call({resident->address()});
+    ASSERT_TRUE(waitForEvent(u"ringing with early media"_qs)) << events.join(u'|').toStdString();
+    link->hangUp();
+    ASSERT_TRUE(waitForEnd());
+    // baresip reports a 183 as ringing first, then as early media.
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"ringing with early media"_qs,
+                                   u"ended hung-up-here"_qs}));
+}
+
+TEST_F(RealCalls, ThePhoneRefusesAsBusy) {
+    const auto resident = phone(u"1901"_qs, "manual");
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    link->call({resident->address()});
+    ASSERT_TRUE(resident->waitToSee(u"CALL_INCOMING"_qs));
+    ASSERT_TRUE(waitForEvent(u"ringing"_qs)) << events.join(u'|').toStdString();
+    resident->command(u"hangup"_qs); // baresip refuses a call ringing with 486
+    ASSERT_TRUE(waitForEnd()) << events.join(u'|').toStdString();
+    EXPECT_EQ(events.last(), u"ended busy "_qs + resident->address() + u" (486 Rejected)"_qs);
+}
+
+TEST_F(RealCalls, NobodyAnswersUntilTheBuildingsTime) {
+    const auto resident = phone(u"1901"_qs, "manual");
+    ASSERT_NO_FATAL_FAILURE(startAgent(5));
+    link->call({resident->address()});
+    ASSERT_TRUE(waitForEnd()) << events.join(u'|').toStdString();
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"ended no-answer"_qs}));
+    EXPECT_TRUE(resident->waitToSee(u"CALL_CLOSED"_qs)) << "the phone still rings";
+}
+
+TEST_F(RealCalls, NothingListensAtTheAddress) {
+    ASSERT_NO_FATAL_FAILURE(startAgent(5));
+    const QString nowhere = QStringLiteral("sip:1901@127.0.0.1:%1").arg(freePort());
+    struct Case {
+        QString address;
+        QString ended;
+    };
+    // Over TCP the refusal comes at once; over UDP nothing ever answers, until the building's time.
+    for (const Case& c : {Case{nowhere + u";transport=tcp"_qs, u"ended unreachable "_qs + nowhere +
+                                                                   u";transport=tcp (Connection refused)"_qs},
+                          Case{nowhere, u"ended unreachable"_qs}}) {
+        events.clear();
+        link->call({c.address});
+        ASSERT_TRUE(waitForEnd()) << events.join(u'|').toStdString();
+        EXPECT_EQ(events, (QStringList{u"dialing"_qs, c.ended}));
+    }
+}
+
+TEST_F(RealCalls, SeveralPhonesRingAndTheFirstToAnswerHasTheCall) {
+    const auto home = phone(u"1901"_qs, "manual");
+    const auto mobile = phone(u"1901m"_qs, "auto");
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    link->call({home->address(), mobile->address()});
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + mobile->address())) << events.join(u'|').toStdString();
+    EXPECT_TRUE(home->waitToSee(u"CALL_CLOSED"_qs)) << "the other phone still rings";
+    home->command(u"sndcode"_qs, u"9"_qs); // it has no call: nothing may open the door
+    mobile->command(u"sndcode"_qs, u"9"_qs);
+    ASSERT_TRUE(waitForEvent(u"door-key "_qs + mobile->address())) << events.join(u'|').toStdString();
+    link->hangUp();
+    ASSERT_TRUE(waitForEnd()) << events.join(u'|').toStdString();
+    EXPECT_EQ(events.last(), u"ended hung-up-here"_qs);
+    EXPECT_EQ(events.count(u"door-key "_qs + mobile->address()), 1);
+    EXPECT_TRUE(mobile->waitToSee(u"CALL_CLOSED"_qs));
+}
+
+TEST_F(RealCalls, ThePanelHangsUpWhileItRings) {
+    const auto resident = phone(u"1901"_qs, "manual");
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    link->call({resident->address()});
+    ASSERT_TRUE(waitForEvent(u"ringing"_qs)) << events.join(u'|').toStdString();
+    link->hangUp();
+    ASSERT_TRUE(waitForEnd()) << events.join(u'|').toStdString();
+    EXPECT_EQ(events.last(), u"ended hung-up-here"_qs);
+    EXPECT_TRUE(resident->waitToSee(u"CALL_CLOSED"_qs)) << "the phone still rings";
+}
+
+TEST_F(RealCalls, ANewCallReplacesTheOneRinging) {
+    const auto first = phone(u"1901"_qs, "manual");
+    const auto second = phone(u"1902"_qs, "auto");
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    link->call({first->address()});
+    ASSERT_TRUE(waitForEvent(u"ringing"_qs)) << events.join(u'|').toStdString();
+    events.clear();
+    link->call({second->address()});
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + second->address())) << events.join(u'|').toStdString();
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + second->address()}));
+    EXPECT_TRUE(first->waitToSee(u"CALL_CLOSED"_qs)) << "the first phone still rings";
+}
+
+TEST_F(RealCalls, TheAgentDiesMidCallAndIsReachedAgainWhenBack) {
+    const auto resident = phone(u"1901"_qs, "auto");
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    link->call({resident->address()});
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
+    stopOwned(agent, SIGKILL);
+    ASSERT_TRUE(waitForEnd()) << events.join(u'|').toStdString();
+    EXPECT_EQ(events.last(), u"ended agent-gone"_qs);
+
+    // With no agent, a call ends at once the same way.
+    events.clear();
+    link->call({resident->address()});
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(events, QStringList{u"ended agent-gone"_qs});
+
+    events.clear();
+    ASSERT_NO_FATAL_FAILURE(startAgent()); // the link finds it again by itself
+    link->call({resident->address()});
+    EXPECT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
+}
+
+// Through the building's own SIP server: the panel registers with its password, the resident's
+// phone registers too, and the call is routed to it.
+class RegistrarCalls : public RealCalls {
+protected:
+    void SetUp() override {
+        RealCalls::SetUp();
+        if (IsSkipped())
+            return;
+        if (kamailioProgram().isEmpty())
+            GTEST_SKIP() << "Kamailio is not installed";
+        registrar = std::make_unique<KamailioRegistrar>(dir.filePath(u"kamailio"_qs), u"s3cret"_qs);
+        ASSERT_TRUE(registrar->running());
+    }
+
+    std::unique_ptr<KamailioRegistrar> registrar;
+};
+
+TEST_F(RegistrarCalls, TheCallGoesThroughTheRegistrarToTheRegisteredPhone) {
+    auto resident = std::make_unique<BaresipPeer>(dir.filePath(u"1901"_qs), u"1901"_qs, u"auto"_qs, tone,
+                                                  registrar->port());
+    ASSERT_TRUE(resident->waitToSee(u"REGISTER_OK"_qs));
+    ASSERT_NO_FATAL_FAILURE(startAgent(30, registrar->port(), "s3cret"));
+    link->call({resident->address()});
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
+    resident->command(u"sndcode"_qs, u"9"_qs);
+    ASSERT_TRUE(waitForEvent(u"door-key "_qs + resident->address())) << events.join(u'|').toStdString();
+    link->hangUp();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + resident->address(),
+                                   u"door-key "_qs + resident->address(), u"ended hung-up-here"_qs}));
+    EXPECT_TRUE(resident->waitToSee(u"CALL_CLOSED"_qs));
+    // The password went to baresip through its control interface: no file of the agent's has it.
+    QDirIterator files(dir.filePath(u"agent"_qs), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("s3cret")) << file.fileName().toStdString();
+    }
+}
+
+TEST_F(RegistrarCalls, AWrongPasswordIsNotRegistered) {
+    ASSERT_NO_FATAL_FAILURE(startAgent(30, registrar->port(), "wrong"));
+    link->call({QStringLiteral("sip:1901@127.0.0.1:%1").arg(registrar->port())});
+    ASSERT_TRUE(waitForEnd()) << events.join(u'|').toStdString();
+    EXPECT_EQ(events, QStringList{u"ended not-registered (401 Unauthorized)"_qs});
+}
+
+TEST_F(RegistrarCalls, NoRegistrarThereIsNotRegistered) {
+    const quint16 nowhere = freePort();
+    ASSERT_NO_FATAL_FAILURE(startAgent(5, nowhere, "s3cret"));
+    link->call({QStringLiteral("sip:1901@127.0.0.1:%1").arg(nowhere)});
+    ASSERT_TRUE(waitForEnd()) << events.join(u'|').toStdString();
+    EXPECT_EQ(events, QStringList{u"ended not-registered (no answer from the registrar)"_qs});
+}
+
+} // namespace
+} // namespace vexa::testing
