@@ -27,7 +27,10 @@ for preset in dev asan; do
   echo "== $preset"
   cmake --preset "$preset"
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  ctest --preset "$preset" --label-exclude sip
+  # The calls through real SIP peers (baresip, Kamailio) on the loopback: a run once failed on a
+  # busy machine, and could not be made to fail again; one more try before it counts.
+  ctest --preset "$preset" --label-regex sip --repeat until-pass:2
 done
 if [ "$(id -u)" -eq 0 ]; then
   echo "== package"
