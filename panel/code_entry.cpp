@@ -62,6 +62,8 @@ void FrmEntravo::cmdCancel_Click() {
         timer->setEnabled(false);
     blnStarMode = false;
     m_pin.clear();
+    if (std::exchange(m_callUp, false))
+        m_hangUp();
     txtSuiteCode.setText(QString());
     varDialedCode.clear();
     ShowStatus(PanelText::Idle);
@@ -89,6 +91,13 @@ void FrmEntravo::txtSuiteCode_Change() {
             blnKeyToneArmed = false;
             ShowStatus(PanelText::Dialing);
             PlayPrompt(PanelPrompt::Dial);
+            if (m_placeCall) {
+                // The call's own events move it on, and its end clears the code.
+                tmrClearStatusAndCode.setEnabled(false);
+                m_callUp = true;
+                m_placeCall(text);
+                return;
+            }
             tmrRingerTimer.setInterval(timing::dialingToRinging);
             tmrRingerTimer.setEnabled(true);
             startCodeClear();

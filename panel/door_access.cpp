@@ -56,6 +56,10 @@ std::unique_ptr<DoorAccess> DoorAccess::forBuilding(Clock& clock, const Building
 DoorAccess::DoorAccess(std::unique_ptr<Parts> parts) : m_parts(std::move(parts)) {}
 DoorAccess::~DoorAccess() = default;
 
+bool DoorAccess::releaseForCall(const QString& address) {
+    return static_cast<bool>(m_parts->door.release(DoorRelease::DoorKey, address));
+}
+
 int DoorAccess::pinLength() const {
     return m_parts->settings.pinLength;
 }

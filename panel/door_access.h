@@ -34,6 +34,9 @@ public:
     int pinLength() const;
     // Checks `digits` (never kept, logged nor traced) and opens the door for a good code.
     AccessOutcome tryCode(const QByteArray& digits);
+    // The resident's door key during a call the panel placed to `address`: true when the door
+    // opened.
+    bool releaseForCall(const QString& address);
 
 private:
     struct Parts;

@@ -7,6 +7,7 @@
 namespace vexa {
 
 class Prompts;
+struct CallEvent;
 enum class AccessOutcome;
 enum class PanelText;
 enum class PanelPrompt;
@@ -62,6 +63,12 @@ public:
     void UseAccessCodes(int pinLength, std::function<void(const QByteArray& digits)> check);
     // What came of the access code typed: shown as the outcome of a code is shown.
     void AccessCodeAnswered(AccessOutcome outcome);
+    // A building that calls for real: a code the keypad dials is handed to `place` in place of
+    // the acted call, Cancel to `hangUp`, and the call's progress comes back through CallProgress.
+    void UseRealCalls(std::function<void(const QString& code)> place, std::function<void()> hangUp);
+    void CallProgress(const CallEvent& event);
+    // From the dial of a real call to its end.
+    bool callUp() const { return m_callUp; }
 
     // Start-up (startup.cpp)
     void Form_Load();
@@ -146,6 +153,10 @@ private:
     int m_pinLength = 0;
     QByteArray m_pin;
     std::function<void(const QByteArray&)> m_checkAccessCode;
+    // A building's real calls: empty for the acted call.
+    std::function<void(const QString&)> m_placeCall;
+    std::function<void()> m_hangUp;
+    bool m_callUp = false; // from the dial to the call's end
 };
 
 } // namespace vexa

@@ -14,6 +14,12 @@ enum class PanelText {
     Connected,
     AccessGranted,
     DoorNotOpened, // a good access code, but the door's output did not answer
+    // How a real call ended without the door.
+    CallBusy,
+    CallNoAnswer,
+    CallRefused,
+    CallFailed,
+    CallHungUp,
     OtherLanguage, // the language button shows the language it switches to
     SearchByName,
     ListAll,

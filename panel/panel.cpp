@@ -1,5 +1,7 @@
 #include "panel/panel.h"
 
+#include "panel/call_input.h"
+
 #include <future>
 
 #include "building/building_watch.h"
@@ -35,16 +37,54 @@ Panel::Panel(const PanelSetup& setup)
                                                           : Directory::demonstration());
     m_keypad = std::make_unique<PhysicalKeypad>(*m_frm);
     // The door's settings are read at start: a change to them waits for the next start.
-    if (m_startedWith && m_startedWith->door) {
-        const int pinLength = m_startedWith->door->pinLength;
+    if (m_building && m_building->door) {
+        const int pinLength = m_building->door->pinLength;
         if (setup.liveBuilding) {
-            m_door = DoorAccess::forBuilding(setup.clock, *m_startedWith);
+            m_door = DoorAccess::forBuilding(setup.clock, *m_building);
             m_frm->UseAccessCodes(
                 pinLength, [this](const QByteArray& digits) { answerAccessCode(m_door->tryCode(digits)); });
         } else {
             m_frm->UseAccessCodes(pinLength, [](const QByteArray&) {});
         }
     }
+    if (m_building && m_building->call) {
+        if (setup.liveBuilding) {
+            m_link = std::make_unique<CallLink>(setup.callSocket, setup.clock,
+                                                [this](const CallEvent& event) { answerCall(event); });
+            m_frm->UseRealCalls([this](const QString& code) { m_link->call(addressesFor(code)); },
+                                [this] { m_link->hangUp(); });
+        } else {
+            m_frm->UseRealCalls([](const QString&) {}, [] {});
+        }
+    }
+}
+
+// The phones a code rings: the concierge's address, or every resident's of that suite (their
+// own, or the building's rule for the suite).
+QStringList Panel::addressesFor(const QString& code) const {
+    const CallSettings& call = *m_building->call;
+    if (code == m_building->concierge && !call.conciergeAddress.isEmpty())
+        return {call.conciergeAddress};
+    QStringList addresses;
+    for (const Resident& r : m_building->residents)
+        if (r.suite == code)
+            addresses << (r.address.isEmpty() ? suiteAddress(call, code) : r.address);
+    addresses.removeDuplicates();
+    if (addresses.isEmpty())
+        addresses << suiteAddress(call, code);
+    return addresses;
+}
+
+void Panel::answerCall(const CallEvent& event) {
+    if (!m_frm->callUp())
+        return; // the end of a call already over here (hung up by Cancel)
+    m_trace.input("Call", QStringLiteral("lblStatus"), callInput(event));
+    m_frm->CallProgress(event);
+    if (event.stage != CallStage::DoorKey || !m_link)
+        return;
+    const bool opened = m_door && m_door->releaseForCall(event.address);
+    answerAccessCode(opened ? AccessOutcome::Opened : AccessOutcome::NotOpened);
+    m_link->hangUp(); // as lobby panels do once the door is released
 }
 
 void Panel::answerAccessCode(AccessOutcome outcome) {
@@ -65,7 +105,7 @@ Panel::StartingBuilding Panel::readStartingBuilding(const QString& path) {
 Directory Panel::firstDirectory(const PanelSetup& setup, StartingBuilding starting) {
     const QString& path = setup.buildingFile;
     if (starting.read.ok())
-        m_startedWith = starting.read.building;
+        m_building = starting.read.building;
     else
         sayProblems(starting.read.problems,
                     QStringLiteral("the building file %1 has problems: no resident is "
@@ -74,9 +114,9 @@ Directory Panel::firstDirectory(const PanelSetup& setup, StartingBuilding starti
                         .arg(printable(path)));
     if (!setup.liveBuilding)
         return std::move(starting.directory);
-    if (m_startedWith)
+    if (m_building)
         logEntry(lcPanel, QtInfoMsg,
-                 QStringLiteral("the building file %1: %2").arg(printable(path), summary(*m_startedWith)),
+                 QStringLiteral("the building file %1: %2").arg(printable(path), summary(*m_building)),
                  {{"VEXA_DIRECTORY", starting.directory.fingerprint()}});
     m_watch = std::make_unique<BuildingWatch>(path, setup.clock);
     QObject::connect(m_watch.get(), &BuildingWatch::buildingRead, m_watch.get(),
@@ -98,6 +138,7 @@ void Panel::traceDirectory(const Directory& directory) {
 }
 
 void Panel::useBuilding(const Building& building) {
+    m_building = building;
     Directory directory = Directory::fromBuilding(building);
     logEntry(lcPanel, QtInfoMsg, QStringLiteral("the building file was read again: ") + summary(building),
              {{"VEXA_DIRECTORY", directory.fingerprint()}});

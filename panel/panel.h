@@ -11,6 +11,8 @@
 #include "trace/trace.h"
 
 #include "building/building.h"
+#include "call/call_event.h"
+#include "call/call_link.h"
 
 #include <memory>
 #include <optional>
@@ -34,6 +36,8 @@ struct PanelSetup {
     // replay, which keeps the directory it was recorded with and takes each access code's
     // outcome from the recording).
     bool liveBuilding = false;
+    // Where the call agent listens, for a building that calls for real.
+    QString callSocket = QStringLiteral("/run/vexa-panel-call/call.sock");
 };
 
 // The whole panel put together: its window built from the element table, the behaviour
@@ -62,6 +66,10 @@ public:
     void useBuilding(const Building& building);
     // What came of the access code typed: written in the trace as an input, then shown.
     void answerAccessCode(AccessOutcome outcome);
+    // An event of the real call under way: written in the trace as an input, then shown. Live, the
+    // resident's door key then releases the door (its outcome is an input of its own) and ends
+    // the call.
+    void answerCall(const CallEvent& event);
 
 private:
     // The building file as read at start, and the directory made of it (the concierge alone when
@@ -71,6 +79,7 @@ private:
         Directory directory;
     };
     static StartingBuilding readStartingBuilding(const QString& path);
+    QStringList addressesFor(const QString& code) const;
     Directory firstDirectory(const PanelSetup& setup, StartingBuilding starting);
     // The trace's record of the directory the panel shows from now on: a replay needs the same.
     void traceDirectory(const Directory& directory);
@@ -84,8 +93,11 @@ private:
     std::unique_ptr<PhysicalKeypad> m_keypad;
     std::unique_ptr<AccessibleNames> m_names; // once every row exists
     std::unique_ptr<BuildingWatch> m_watch;   // following the building file
-    std::optional<Building> m_startedWith;    // the building file as it was at start, when good
-    std::unique_ptr<DoorAccess> m_door;       // its door, when it has one and the panel is live
+    // The building file as last read good. Its door and its calls are taken as they were at start:
+    // a change to them waits for the next start.
+    std::optional<Building> m_building;
+    std::unique_ptr<CallLink> m_link;   // to the call agent, when the building calls for real
+    std::unique_ptr<DoorAccess> m_door; // its door, when it has one and the panel is live
 };
 
 } // namespace vexa

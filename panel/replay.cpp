@@ -1,5 +1,7 @@
 #include "panel/replay.h"
 
+#include "panel/call_input.h"
+
 #include "form/replay_input.h"
 #include "panel/panel.h"
 
@@ -37,6 +39,15 @@ Result<Done> startsWithSameDirectory(const Panel& panel, const Recording& record
 Result<Done> actOut(Panel& panel, const RecordedInput& input) {
     if (input.kind == QLatin1String("Directory"))
         return sameDirectory(panel, input.value.toString(), input.line);
+    if (input.kind == QLatin1String("Call")) {
+        const std::optional<CallEvent> event = callEventFromInput(input.value.toString());
+        if (!event)
+            return Failure{QStringLiteral("line %1: no call event is called \"%2\"")
+                               .arg(input.line)
+                               .arg(input.value.toString())};
+        panel.answerCall(*event);
+        return Done{};
+    }
     if (input.kind == QLatin1String("Access")) {
         const std::optional<AccessOutcome> outcome = accessOutcomeNamed(input.value.toString());
         if (!outcome)

@@ -12,6 +12,9 @@ inline constexpr int ringingToConnected = 8000;
 inline constexpr int connectedToGranted = 4000;
 inline constexpr int conciergeConnectedToGranted = 8000; // the concierge's greeting is longer
 inline constexpr int grantedToDirectoryReset = 10000;
+// A real call that ended: its last text stays as long as "Access Granted" stays before the code
+// is cleared in the acted call (16 s to 20 s).
+inline constexpr int callEndedToIdle = 4000;
 
 // After a code is evaluated, its box and the status line go back to idle.
 inline constexpr int codeClear = 20000;

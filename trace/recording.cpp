@@ -11,7 +11,7 @@ namespace vexa {
 
 namespace {
 
-constexpr std::array kinds{"Click", "Text", "Value", "Focus", "Directory", "Access"};
+constexpr std::array kinds{"Click", "Text", "Value", "Focus", "Directory", "Access", "Call"};
 constexpr std::array lineTypes{"ev", "set", "prompt", "in"};
 
 bool isWhole(const QJsonValue& v) {
@@ -63,12 +63,12 @@ QString check(const QJsonObject& o, Millis first, Millis previous) {
     const QString kind = o.value(QLatin1String("in")).toString();
     if (std::find_if(kinds.begin(), kinds.end(), [&](const char* k) { return kind == QLatin1String(k); }) ==
         kinds.end())
-        return QStringLiteral("unknown input \"%1\" (Click, Text, Value, Focus, Directory or Access)")
+        return QStringLiteral("unknown input \"%1\" (Click, Text, Value, Focus, Directory, Access or Call)")
             .arg(kind);
     if (o.value(QLatin1String("el")).toString().isEmpty())
         return QStringLiteral("an input needs the element's name in \"el\"");
     if ((kind == QLatin1String("Text") || kind == QLatin1String("Directory") ||
-         kind == QLatin1String("Access")) &&
+         kind == QLatin1String("Access") || kind == QLatin1String("Call")) &&
         !o.value(QLatin1String("v")).isString())
         return QStringLiteral("a %1 input needs the text as a string in \"v\"").arg(kind);
     if (kind == QLatin1String("Value") &&

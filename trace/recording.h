@@ -14,7 +14,7 @@ namespace vexa {
 // One visitor input read back from a trace: an "in" line.
 struct RecordedInput {
     Millis t = 0;
-    QString kind; // Click, Text, Value, Focus, Directory, Access
+    QString kind; // Click, Text, Value, Focus, Directory, Access, Call
     QString element;
     QVariant value;
     int line = 0; // in the file, from 1
