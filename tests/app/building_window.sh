@@ -38,14 +38,6 @@ PY
 
 open_window "$panel" --building "$work/building.toml"
 
-touch() {
-    local name=$1 x y
-    x=$(place "$name" x) && y=$(place "$name" y) && [ -n "$x" ] || fail "no element $name in --list-elements"
-    x=$((x + $(place "$name" width) / 2))
-    y=$((y + $(place "$name" height) / 2))
-    click_at "$x" "$y"
-    within 10 traced "\"in\":\"Click\",\"el\":\"$name\"" || fail "the touch at $x $y did not reach $name"
-}
 # The caption the trace last gave a row.
 row() { grep -F "\"set\":\"lblName($1).Caption\"" "$work/trace" | tail -n 1 | sed -E 's/.*"v":"(.*)"\}$/\1/'; }
 # The resident at a place in the sorted list, from 1.

@@ -13,16 +13,6 @@ panel=${1:?usage: letter_search_call.sh PATH-TO-vexa-panel}
 . "$(dirname "$0")/real_window.sh"
 open_window "$panel"
 
-# Touches the middle of an element and waits until the panel has taken it as a click on it.
-touch() {
-    local name=$1 x y
-    x=$(place "$name" x) && y=$(place "$name" y) && [ -n "$x" ] || fail "no element $name in --list-elements"
-    x=$((x + $(place "$name" width) / 2))
-    y=$((y + $(place "$name" height) / 2))
-    click_at "$x" "$y"
-    within 10 traced "\"in\":\"Click\",\"el\":\"$name\"" || fail "the touch at $x $y did not reach $name"
-}
-
 touch "cmdStopScreenSaver(0)"
 touch "cmdSearchByName"
 touch "cmdSearchAlpha(5)" # "F"

@@ -11,6 +11,7 @@
 #   traced TEXT         the trace holds TEXT
 #   place NAME FIELD    a field of an element in --list-elements: x, y, width, height
 #   click_at X Y        a click at a pixel of the window's inner area
+#   touch NAME          a click at the middle of an element, once the panel took it as its click
 
 # shellcheck source=tests/app/xvfb.sh
 . "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
@@ -91,4 +92,14 @@ open_window() {
     # No window manager: the window has no decorations, and its inner area is the whole window.
     eval "$(timeout 5 xdotool getwindowgeometry --shell "$wid")"
     [ "${WIDTH:-}" = 1025 ] && [ "${HEIGHT:-}" = 749 ] || fail "the window is ${WIDTH:-?}x${HEIGHT:-?}, not 1025x749"
+}
+
+# Touches the middle of an element and waits until the panel has taken it as a click on it.
+touch() {
+    local name=$1 x y
+    x=$(place "$name" x) && y=$(place "$name" y) && [ -n "$x" ] || fail "no element $name in --list-elements"
+    x=$((x + $(place "$name" width) / 2))
+    y=$((y + $(place "$name" height) / 2))
+    click_at "$x" "$y"
+    within 10 traced "\"in\":\"Click\",\"el\":\"$name\"" || fail "the touch at $x $y did not reach $name"
 }

@@ -5,9 +5,7 @@
 // output, hold and codes, is tested in tests/door.)
 #include "door/access_codes.h"
 #include "panel/door_access.h"
-#include "panel/replay.h"
 #include "panel_fixture.h"
-#include "trace/recording.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -100,27 +98,7 @@ TEST_F(DoorPanel, ARecordedCodeReplaysWithItsOutcome) {
     typeCode(goodCode);
     typeCode("111111");
     wait(25);
-    QByteArray file;
-    for (const QJsonObject& line : lines)
-        file += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
-    const Result<Recording> recording = readRecording(QByteArrayView(file));
-    ASSERT_TRUE(recording) << recording.why().toStdString();
-
-    std::vector<QJsonObject> again;
-    ManualClock replayClock(QTime(9, 0, 0), recording->start);
-    RecordingPlayer replayPlayer;
-    Panel replaying(
-        {.clock = replayClock,
-         .player = replayPlayer,
-         .programDir = programDir,
-         .picturesDir = f().form().pictures().folder(),
-         .traceSink =
-             [&](const QByteArray& line) { again.push_back(QJsonDocument::fromJson(line).object()); },
-         .buildingFile = buildingFile});
-    replaying.start();
-    const Result<Done> replayed = replayFast(replaying, replayClock, *recording);
-    ASSERT_TRUE(replayed) << replayed.why().toStdString();
-    EXPECT_EQ(withoutTimes(again, 0, ClockCaptions::Left), withoutTimes(lines, 0, ClockCaptions::Left));
+    EXPECT_TRUE(replaysTheSame());
 }
 
 // An outcome acted out as a replay would: the one that opened is "Access Granted" and its prompt.

@@ -1,5 +1,8 @@
 #include "panel_fixture.h"
 
+#include "panel/replay.h"
+#include "trace/recording.h"
+
 #include <QJsonDocument>
 #include <QWidget>
 
@@ -16,6 +19,41 @@ void PanelTest::SetUp() {
         .buildingFile = buildingFile,
         .liveBuilding = liveBuilding,
     });
+}
+
+::testing::AssertionResult PanelTest::replaysTheSame() {
+    QByteArray file;
+    for (const QJsonObject& line : lines)
+        file += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    const Result<Recording> recording = readRecording(QByteArrayView(file));
+    if (!recording)
+        return ::testing::AssertionFailure()
+               << "the trace does not read back: " << recording.why().toStdString();
+    std::vector<QJsonObject> again;
+    ManualClock replayClock(QTime(9, 0, 0), recording->start);
+    RecordingPlayer replayPlayer;
+    Panel replaying(
+        {.clock = replayClock,
+         .player = replayPlayer,
+         .programDir = programDir,
+         .picturesDir = f().form().pictures().folder(),
+         .traceSink =
+             [&](const QByteArray& line) { again.push_back(QJsonDocument::fromJson(line).object()); },
+         .buildingFile = buildingFile});
+    replaying.start();
+    if (const Result<Done> replayed = replayFast(replaying, replayClock, *recording); !replayed)
+        return ::testing::AssertionFailure() << "the replay stopped: " << replayed.why().toStdString();
+    const QStringList played = withoutTimes(again, 0, ClockCaptions::Left);
+    const QStringList recorded = withoutTimes(lines, 0, ClockCaptions::Left);
+    if (played == recorded)
+        return ::testing::AssertionSuccess();
+    for (qsizetype i = 0; i < std::min(played.size(), recorded.size()); ++i)
+        if (played[i] != recorded[i])
+            return ::testing::AssertionFailure()
+                   << "line " << i + 1 << ": recorded " << recorded[i].toStdString() << ", replayed "
+                   << played[i].toStdString();
+    return ::testing::AssertionFailure()
+           << recorded.size() << " lines recorded, " << played.size() << " replayed";
 }
 
 void PanelTest::touch(const Element& element) {

@@ -53,6 +53,10 @@ protected:
     QStringList traceSince(std::size_t from) const;
     // Marks the current end of the trace.
     std::size_t mark() const { return lines.size(); }
+    // The trace so far, played back fast into a panel of its own made as --replay --fast makes it
+    // (the same building file, nothing live); true when that panel's trace is the same, line for
+    // line, apart from its times and the clock's captions.
+    ::testing::AssertionResult replaysTheSame();
 
     ManualClock clock;
     RecordingPlayer player;
