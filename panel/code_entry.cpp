@@ -137,7 +137,7 @@ void FrmEntravo::AccessCodeAnswered(AccessOutcome outcome) {
         break;
     case AccessOutcome::NotOpened:
         ShowStatus(PanelText::DoorNotOpened);
-        PlayPrompt(PanelPrompt::Denied);
+        PlayPrompt(PanelPrompt::DoorNotOpened);
         break;
     case AccessOutcome::Refused:
     case AccessOutcome::LockedOut:

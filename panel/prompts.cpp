@@ -27,6 +27,12 @@ constexpr PromptRow promptTable[] = {
     {PanelPrompt::Ringback, "\\ringtone.wav", "\\ringtone.wav"},
     {PanelPrompt::Answer, "\\answer.wav", "\\answer.wav"},
     {PanelPrompt::ConciergeAnswer, "\\concierge.wav", "\\concierge.wav"},
+    {PanelPrompt::DoorNotOpened, "\\en-nodoor.wav", "\\fr-nodoor.wav"},
+    {PanelPrompt::CallBusy, "\\en-busy.wav", "\\fr-busy.wav"},
+    {PanelPrompt::CallNoAnswer, "\\en-noans.wav", "\\fr-noans.wav"},
+    {PanelPrompt::CallRefused, "\\en-unreach.wav", "\\fr-unreach.wav"},
+    {PanelPrompt::CallFailed, "\\en-callno.wav", "\\fr-callno.wav"},
+    {PanelPrompt::CallHungUp, "\\en-hungup.wav", "\\fr-hungup.wav"},
 };
 
 static_assert(oneRowEach(promptTable, &PromptRow::prompt, PanelPrompt::Count),

@@ -19,6 +19,13 @@ enum class PanelPrompt {
     Ringback,
     Answer,
     ConciergeAnswer,
+    DoorNotOpened,
+    // How a real call ended without the door.
+    CallBusy,
+    CallNoAnswer,
+    CallRefused,
+    CallFailed,
+    CallHungUp,
     Count // not a prompt: how many there are
 };
 

@@ -72,16 +72,20 @@ void FrmEntravo::CallProgress(const CallEvent& event) {
     const struct {
         CallEnd end;
         PanelText text;
+        PanelPrompt prompt;
     } said[] = {
-        {CallEnd::HungUp, PanelText::CallHungUp},       {CallEnd::Busy, PanelText::CallBusy},
-        {CallEnd::NoAnswer, PanelText::CallNoAnswer},   {CallEnd::Refused, PanelText::CallRefused},
-        {CallEnd::Unreachable, PanelText::CallRefused}, {CallEnd::NotRegistered, PanelText::CallFailed},
-        {CallEnd::AgentGone, PanelText::CallFailed},
+        {CallEnd::HungUp, PanelText::CallHungUp, PanelPrompt::CallHungUp},
+        {CallEnd::Busy, PanelText::CallBusy, PanelPrompt::CallBusy},
+        {CallEnd::NoAnswer, PanelText::CallNoAnswer, PanelPrompt::CallNoAnswer},
+        {CallEnd::Refused, PanelText::CallRefused, PanelPrompt::CallRefused},
+        {CallEnd::Unreachable, PanelText::CallRefused, PanelPrompt::CallRefused},
+        {CallEnd::NotRegistered, PanelText::CallFailed, PanelPrompt::CallFailed},
+        {CallEnd::AgentGone, PanelText::CallFailed, PanelPrompt::CallFailed},
     };
     for (const auto& s : said)
         if (s.end == event.end) {
             ShowStatus(s.text);
-            PlayPrompt(PanelPrompt::Unlisted);
+            PlayPrompt(s.prompt);
         }
     // Hung up here: by Cancel, which showed its own text, or after the door key, whose text stays.
     tmrClearStatusAndCode.setEnabled(true);

@@ -97,6 +97,18 @@ answer     | fr | Allô ?
 concierge  | en | Concierge desk, how may I help you?
 concierge  | fr | Conciergerie, comment puis-je vous aider ?
 en-stopSS  | en | Welcome. To reach a resident, find their name in the directory and touch Call, or enter their four-digit suite code on the keypad. For the concierge, touch the concierge button.
+en-nodoor  | en | The door did not open. Please call the concierge.
+fr-nodoor  | fr | La porte ne s'est pas ouverte. Veuillez appeler la conciergerie.
+en-busy    | en | The line is busy.
+fr-busy    | fr | La ligne est occupée.
+en-noans   | en | There is no answer.
+fr-noans   | fr | Il n'y a pas de réponse.
+en-unreach | en | The resident cannot be reached.
+fr-unreach | fr | Le résident ne peut être joint.
+en-callno  | en | The call could not be made. Please call the concierge.
+fr-callno  | fr | L'appel n'a pas pu être fait. Veuillez appeler la conciergerie.
+en-hungup  | en | The resident hung up.
+fr-hungup  | fr | Le résident a raccroché.
 fr-stopSS  | fr | Bienvenue. Pour joindre un résident, trouvez son nom dans le répertoire et touchez Appeler, ou composez son code de suite à quatre chiffres. Pour la conciergerie, touchez le bouton du concierge.
 EOF
 )

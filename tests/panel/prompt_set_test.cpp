@@ -31,7 +31,7 @@ public:
 
 TEST(PromptSet, EveryNameIsAFileBesideTheProgram) {
     const QStringList names = everyPromptName();
-    EXPECT_EQ(names.size(), 34);
+    EXPECT_EQ(names.size(), 46);
     ManualClock clock;
     Trace trace(clock);
     Recorder player;

@@ -49,7 +49,7 @@ TEST_F(RealCallPanel, TheStagesFollowTheCallNotTheClock) {
     EXPECT_EQ(story(from), (QStringList{"0 status Dialing...", "0 prompt \\en-dial.wav", "30 status Ringing",
                                         "30 prompt \\ringtone.wav", "32 status Connected",
                                         "32 prompt \\answer.wav", "32 status The resident hung up.",
-                                        "32 prompt \\en-unlist.wav", "36 code ", "36 status Idle"}));
+                                        "32 prompt \\en-hungup.wav", "36 code ", "36 status Idle"}));
 }
 
 TEST_F(RealCallPanel, EachEndSaysWhyInEitherLanguage) {
