@@ -104,6 +104,24 @@ inline void writeTone(const QString& path, int seconds) {
     file.write(wav);
 }
 
+// The real call agent (`program`) for `building`, listening at `socket`, its files in `folder` and what it
+// says in `log`; its microphone plays `tone`, its loudspeaker goes nowhere. True once its socket
+// is there; false when it stopped first.
+inline bool startCallAgent(QProcess& agent, const QString& program, const QString& building,
+                           const QString& socket, const QString& folder, const QString& tone,
+                           const QString& log) {
+    // A killed agent leaves its socket behind; the new one is known by a socket of its own.
+    QFile::remove(socket);
+    startOwned(agent, program,
+               {QStringLiteral("--building"), building, QStringLiteral("--socket"), socket,
+                QStringLiteral("--folder"), folder, QStringLiteral("--audio-source"),
+                QStringLiteral("aufile,") + tone, QStringLiteral("--audio-player"),
+                QStringLiteral("aubridge,panel")},
+               log);
+    waitFor([&] { return QFile::exists(socket) || agent.state() == QProcess::NotRunning; });
+    return agent.state() != QProcess::NotRunning && QFile::exists(socket);
+}
+
 class BaresipPeer {
 public:
     // `user` answers at sip:user@127.0.0.1:sipPort, or registered at `registrar` (a port on

@@ -58,15 +58,9 @@ protected:
                            .toUtf8());
         }
         file.close();
-        // A killed agent leaves its socket behind; the new one is known by a socket of its own.
-        QFile::remove(socket);
-        startOwned(agent, QStringLiteral(VEXA_CALL_AGENT),
-                   {u"--building"_qs, building, u"--socket"_qs, socket, u"--folder"_qs,
-                    dir.filePath(u"agent"_qs), u"--audio-source"_qs, u"aufile,"_qs + tone,
-                    u"--audio-player"_qs, u"aubridge,panel"_qs},
-                   dir.filePath(u"agent.log"_qs));
-        ASSERT_TRUE(waitFor([&] { return QFile::exists(socket) || agent.state() == QProcess::NotRunning; }));
-        ASSERT_NE(agent.state(), QProcess::NotRunning) << "the agent stopped";
+        ASSERT_TRUE(startCallAgent(agent, QStringLiteral(VEXA_CALL_AGENT), building, socket,
+                                   dir.filePath(u"agent"_qs), tone, dir.filePath(u"agent.log"_qs)))
+            << "the agent stopped";
         if (!link)
             link = std::make_unique<CallLink>(socket, clock,
                                               [this](const CallEvent& e) { events << describe(e); });

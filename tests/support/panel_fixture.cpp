@@ -18,6 +18,7 @@ void PanelTest::SetUp() {
         .scale = panelScale,
         .buildingFile = buildingFile,
         .liveBuilding = liveBuilding,
+        .callSocket = callSocket,
     });
 }
 

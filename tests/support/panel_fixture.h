@@ -66,6 +66,7 @@ protected:
     Clock* panelClock = nullptr; // likewise, to run the panel on another clock than `clock`
     QString buildingFile;        // likewise, for a building's directory
     bool liveBuilding = false;   // and to follow its file as it is edited and drive its door
+    QString callSocket;          // and where its call agent listens (empty: the kiosk's place)
 
 private:
     std::unique_ptr<PanelHarness> m_harness;

@@ -18,7 +18,7 @@ QString HarnessSetup::builtProgramDir() {
 
 PanelHarness::PanelHarness(const HarnessSetup& setup)
     : m_ownClock(setup.clock ? nullptr : std::make_unique<ManualClock>()) {
-    m_panel = std::make_unique<Panel>(PanelSetup{
+    PanelSetup panel{
         .clock = setup.clock ? *setup.clock : *m_ownClock,
         .player = setup.player,
         .programDir = setup.programDir,
@@ -27,7 +27,10 @@ PanelHarness::PanelHarness(const HarnessSetup& setup)
         .scale = setup.scale,
         .buildingFile = setup.buildingFile,
         .liveBuilding = setup.liveBuilding,
-    });
+    };
+    if (!setup.callSocket.isEmpty())
+        panel.callSocket = setup.callSocket;
+    m_panel = std::make_unique<Panel>(panel);
     m_panel->start();
     window()->activateWindow(); // the keyboard focus goes only to the active window
     QApplication::processEvents();

@@ -21,6 +21,7 @@ struct HarnessSetup {
     double scale = 1.0;
     QString buildingFile; // empty: the demonstration's directory
     bool liveBuilding = false;
+    QString callSocket; // empty: where the kiosk's agent listens
 
     // The pictures as the source tree has them.
     static QString sourcePicturesDir();
