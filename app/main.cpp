@@ -320,7 +320,8 @@ int run(vexa::Panel& panel, const Options& options, std::optional<vexa::Recordin
 }
 
 // The panel made, shown, and run to its end.
-int showPanel(const Options& options, std::optional<vexa::Recording> recording, const QString& programDir) {
+int showPanel(const Options& options, std::optional<vexa::Recording> recording, const QString& programDir,
+              std::shared_future<vexa::StartingBuilding> building) {
     // A fast replay runs on a clock that jumps from input to input, and stays quiet.
     std::unique_ptr<vexa::Clock> clockHolder;
     vexa::ManualClock* fastClock = nullptr;
@@ -351,6 +352,7 @@ int showPanel(const Options& options, std::optional<vexa::Recording> recording, 
                        .traceSink = options.trace ? vexa::Trace::toStdout() : vexa::Trace::Sink{},
                        .scale = scale,
                        .buildingFile = options.building,
+                       .startingBuilding = std::move(building),
                        .liveBuilding = !recording});
     if (options.kiosk)
         kiosk = makeKiosk(panel, *screen, scale);
@@ -399,6 +401,10 @@ int main(int argc, char** argv) {
     if (!options.replay.isEmpty())
         recording = readRecordingOrExit(options.replay);
     const QString programDir = programFolderOrExit();
+    // A building's list is read and sorted while the application and its window are made.
+    std::shared_future<vexa::StartingBuilding> building;
+    if (!options.building.isEmpty())
+        building = vexa::startReadingBuilding(options.building);
     prepareProcess(options);
     vexa::expectPlatformStart(true, options.platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM").constData()
                                                                : qPrintable(options.platform));
@@ -412,7 +418,7 @@ int main(int argc, char** argv) {
     // lacks, or of another kind, stops it there, said in one line (a service would otherwise
     // crash in a loop without a word).
     try {
-        return showPanel(options, std::move(recording), programDir);
+        return showPanel(options, std::move(recording), programDir, std::move(building));
     } catch (const std::exception& e) {
         qCCritical(vexa::lcApp).noquote()
             << QStringLiteral("the panel cannot be made: %1").arg(QString::fromLocal8Bit(e.what()));

@@ -76,14 +76,11 @@ void PageScrollToRepaint(benchmark::State& state) {
     });
 }
 
+BENCHMARK(LetterSearchToRepaint)->UseManualTime()->Iterations(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageScrollToRepaint)->UseManualTime()->Iterations(400)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace vexa::bench
-
-BENCHMARK(vexa::bench::LetterSearchToRepaint)
-    ->UseManualTime()
-    ->Iterations(400)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(vexa::bench::PageScrollToRepaint)->UseManualTime()->Iterations(400)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     vexa::bench::prepareEnvironment();

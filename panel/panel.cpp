@@ -28,13 +28,14 @@ Panel::Panel(const PanelSetup& setup)
     m_trace.setSink(setup.traceSink);
     // A building's file is read, and its list sorted, on a thread of its own while the window is
     // built: a long list then costs the start next to nothing.
-    std::future<StartingBuilding> building;
-    if (!setup.buildingFile.isEmpty())
-        building = std::async(std::launch::async, readStartingBuilding, setup.buildingFile);
+    std::shared_future<StartingBuilding> building = setup.startingBuilding;
+    if (!building.valid() && !setup.buildingFile.isEmpty())
+        building = startReadingBuilding(setup.buildingFile);
     m_form.build(entravoWindow(), entravoLayout());
     m_frm = std::make_unique<FrmEntravo>(m_form, m_prompts,
-                                         building.valid() ? firstDirectory(setup, building.get())
-                                                          : Directory::demonstration());
+                                         building.valid()
+                                             ? firstDirectory(setup, StartingBuilding(building.get()))
+                                             : Directory::demonstration());
     m_keypad = std::make_unique<PhysicalKeypad>(*m_frm);
     // The door's settings are read at start: a change to them waits for the next start.
     if (m_building && m_building->door) {
@@ -94,10 +95,15 @@ void Panel::answerAccessCode(AccessOutcome outcome) {
 
 Panel::~Panel() = default;
 
-Panel::StartingBuilding Panel::readStartingBuilding(const QString& path) {
-    BuildingRead read = readBuilding(path);
-    Directory directory = Directory::fromBuilding(read.ok() ? read.building : Building{});
-    return {std::move(read), std::move(directory)};
+std::shared_future<StartingBuilding> startReadingBuilding(const QString& path) {
+    return std::async(std::launch::async,
+                      [path] {
+                          BuildingRead read = readBuilding(path);
+                          Directory directory =
+                              Directory::fromBuilding(read.ok() ? read.building : Building{});
+                          return StartingBuilding{std::move(read), std::move(directory)};
+                      })
+        .share();
 }
 
 // A building file with problems at start leaves no resident to show: the panel calls the

@@ -14,6 +14,7 @@
 #include "call/call_event.h"
 #include "call/call_link.h"
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,17 @@ namespace vexa {
 class BuildingWatch;
 class Clock;
 class PromptPlayer;
+
+// The building file as read at start, and the directory made of it (the concierge alone when
+// the file has problems).
+struct StartingBuilding {
+    BuildingRead read;
+    Directory directory;
+};
+
+// Reads a building file and makes its directory on a thread of its own, from now: the program
+// starts it before anything else, so that a long list is sorted while the window is made.
+std::shared_future<StartingBuilding> startReadingBuilding(const QString& path);
 
 struct PanelSetup {
     Clock& clock;
@@ -32,6 +44,8 @@ struct PanelSetup {
     double scale = 1.0;
     // The building file; empty: the demonstration's directory.
     QString buildingFile;
+    // Its reading, when already started (startReadingBuilding); else the panel starts it.
+    std::shared_future<StartingBuilding> startingBuilding;
     // The building as it is: its file read again as staff edit it, its door driven (not in a
     // replay, which keeps the directory it was recorded with and takes each access code's
     // outcome from the recording).
@@ -72,13 +86,6 @@ public:
     void answerCall(const CallEvent& event);
 
 private:
-    // The building file as read at start, and the directory made of it (the concierge alone when
-    // the file has problems).
-    struct StartingBuilding {
-        BuildingRead read;
-        Directory directory;
-    };
-    static StartingBuilding readStartingBuilding(const QString& path);
     QStringList addressesFor(const QString& code) const;
     Directory firstDirectory(const PanelSetup& setup, StartingBuilding starting);
     // The trace's record of the directory the panel shows from now on: a replay needs the same.
