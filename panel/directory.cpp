@@ -40,6 +40,10 @@ QString shownText(const QString& text) {
     shown.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7F) { // printable ASCII: nothing to leave out
+            shown.append(c);
+            continue;
+        }
         const bool reorders = u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
                               (u >= 0x2066 && u <= 0x2069);
         const bool breaks = u == 0x2028 || u == 0x2029;
@@ -52,6 +56,10 @@ QString shownText(const QString& text) {
 QChar searchLetter(const QString& surname) {
     if (surname.isEmpty() || surname.at(0).isSurrogate())
         return {};
+    if (surname.at(0).unicode() < 0x80) { // most names: no accent to set aside
+        const QChar upper = surname.at(0).toUpper();
+        return upper >= u'A' && upper <= u'Z' ? upper : QChar();
+    }
     const QChar base = QString(surname.at(0)).normalized(QString::NormalizationForm_KD).at(0).toUpper();
     if (base >= u'A' && base <= u'Z')
         return base;
