@@ -36,20 +36,22 @@ const Directory& Directory::demonstration() {
 }
 
 QString shownText(const QString& text) {
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
+    const auto leftOut = [](QChar c) {
         const char16_t u = c.unicode();
-        if (u >= 0x20 && u < 0x7F) { // printable ASCII: nothing to leave out
-            shown.append(c);
-            continue;
-        }
+        if (u >= 0x20 && u < 0x7F) // printable ASCII: nothing to leave out
+            return false;
         const bool reorders = u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
                               (u >= 0x2066 && u <= 0x2069);
         const bool breaks = u == 0x2028 || u == 0x2029;
-        if (c.category() != QChar::Other_Control && !reorders && !breaks)
+        return c.category() == QChar::Other_Control || reorders || breaks;
+    };
+    if (std::none_of(text.begin(), text.end(), leftOut))
+        return text; // the same text, shared: nearly every name
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text)
+        if (!leftOut(c))
             shown.append(c);
-    }
     return shown;
 }
 
@@ -159,8 +161,8 @@ Directory Directory::fromBuilding(const Building& building) {
     // Both orders come from the same residents: the English one names them all.
     QCryptographicHash digest(QCryptographicHash::Sha256);
     const auto add = [&digest](const QString& text) {
-        digest.addData(text.toUtf8());
-        digest.addData(QByteArrayView("\0", 1));
+        digest.addData(QByteArrayView(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+        digest.addData(QByteArrayView("\0\0", 2));
     };
     for (const QString& code : d.m_codes)
         add(code);
