@@ -283,6 +283,51 @@ class Appliance:
         self.say(f"/etc/vexa-panel/building.toml: read at start (directory {read[-1]['VEXA_DIRECTORY']}), "
                  "its edit read again within 30 s; removed, the kiosk is the demonstration again")
 
+    def locks_the_door_at_every_stop(self):
+        """A door on a relay board (the guest's second serial port, its bytes read here): locked
+        before the panel starts, opened for a good access code typed on the keyboard and the
+        journal told, and locked again by the unit when the panel is killed while the door is held
+        open; the panel's unit reaches the one device a drop-in allows it."""
+        lock, drive = bytes.fromhex("a00100a1"), bytes.fromhex("a00101a2")
+        hashed = self.machine.check("echo 482916 | vexa-panel --hash-code")
+        self.machine.check(
+            "mkdir -p /etc/systemd/system/vexa-panel.service.d && printf '%s\\n' '[Service]' "
+            "'DeviceAllow=/dev/ttyS1 rw' 'SupplementaryGroups=dialout' "
+            "> /etc/systemd/system/vexa-panel.service.d/door.conf && "
+            "printf '%s\\n' '[door]' 'output = \"serial:/dev/ttyS1\"' 'hold = 60' '' '[[access-code]]' "
+            f"'name = \"Appliance check\"' '{hashed}' > /etc/vexa-panel/building.toml && "
+            "chmod 644 /etc/vexa-panel/building.toml && systemctl daemon-reload")
+        try:
+            since = self.guest_time()
+            self.machine.check(f"systemctl restart {UNIT}")
+            self.wait_for_the_kiosk("restarted with a door", since)
+            self.wait_until("the door locked at start", lambda: self.machine.relay_bytes().endswith(lock), 30)
+            self.machine.touch(*self.english, *self.size)
+            time.sleep(3)
+            sent = len(self.machine.relay_bytes())
+            self.machine.keys("kp_multiply")
+            for digit in "482916":
+                time.sleep(0.5)
+                self.machine.keys(digit)
+            self.wait_until("the door driven open by the access code",
+                            lambda: drive in self.machine.relay_bytes()[sent:], 30)
+            opened = self.machine.check(f"journalctl -b --no-pager -o json -u {UNIT} VEXA_DOOR_HOW=access-code")
+            if '"VEXA_DOOR_ANSWERED":"yes"' not in opened or "482916" in opened:
+                raise CheckFailed("the journal has no entry of the door opened by the code, or it shows the code:\n"
+                                  + opened[-2000:])
+            held = len(self.machine.relay_bytes())
+            self.machine.check(f"systemctl kill -s KILL {UNIT}")
+            self.wait_until("the door locked after the panel was killed",
+                            lambda: lock in self.machine.relay_bytes()[held:], 60)
+        finally:
+            since = self.guest_time()
+            self.machine.run("rm -f /etc/vexa-panel/building.toml /etc/systemd/system/vexa-panel.service.d/door.conf "
+                             f"&& systemctl daemon-reload && systemctl restart {UNIT}")
+        self.wait_for_the_kiosk("restarted without a door", since)
+        self.say("a door on the relay board at /dev/ttyS1: locked at start, opened by an access code typed on the "
+                 "keyboard (one journal entry, no digits), and locked by the unit after the panel was killed "
+                 "while it was held open")
+
     def guest_time(self):
         return self.machine.check("date +%s.%N")
 
@@ -446,7 +491,7 @@ def main():
                               appliance.shows_the_welcome_screen, appliance.answers_a_touch_and_speaks,
                               appliance.keyboard_reaches_nothing, appliance.logs_to_the_unit_journal,
                               appliance.is_sandboxed, appliance.restarts_a_hung_panel,
-                              appliance.follows_the_building_file,
+                              appliance.follows_the_building_file, appliance.locks_the_door_at_every_stop,
                               appliance.outlasts_a_squatter, appliance.lends_the_seat_to_the_kiosk_alone,
                               appliance.finds_a_touch_screen_plugged_in,
                               appliance.removal_gives_the_console_back, appliance.refuses_a_login_account):

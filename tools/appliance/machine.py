@@ -80,6 +80,9 @@ class Machine:
         self.agent_path = os.path.join(folder, "agent.sock")
         self.sound_path = os.path.join(folder, "sound.wav")
         self.serial_path = os.path.join(folder, "serial.log")
+        # A second serial port, the guest's /dev/ttyS1: a USB relay board's stand-in, whose every
+        # byte the guest sends lands in this file.
+        self.relay_path = os.path.join(folder, "relay.bin")
         self.log_path = os.path.join(folder, "qemu.log")
         self.command = [
             "qemu-system-x86_64",
@@ -96,6 +99,8 @@ class Machine:
             "-audiodev", f"wav,id=sound,path={self.sound_path}",
             "-device", "intel-hda", "-device", "hda-output,audiodev=sound",
             "-serial", f"file:{self.serial_path}",
+            "-chardev", f"file,id=relay,path={self.relay_path}",
+            "-device", "isa-serial,chardev=relay,index=1",
             "-qmp", f"unix:{self.qmp_path},server=on,wait=off",
             "-chardev", f"socket,id=agent,path={self.agent_path},server=on,wait=off",
             "-device", "virtio-serial",
@@ -175,6 +180,14 @@ class Machine:
         for down in (True, False):
             self._qmp("input-send-event", events=[{"type": "btn", "data": {"down": down, "button": "left"}}])
             time.sleep(0.1)
+
+    def relay_bytes(self):
+        """Everything the guest has sent to its relay board, /dev/ttyS1."""
+        try:
+            with open(self.relay_path, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
 
     def keys(self, *names):
         """Keys pressed together, by QEMU's names: keys("ctrl", "alt", "f2")."""
