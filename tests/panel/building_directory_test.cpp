@@ -58,20 +58,18 @@ TEST(BuildingEntries, NamesShowAsTheBuildingAsks) {
         NameDisplay names;
         QStringList rows;
     } cases[] = {
-        {NameDisplay::Full, {" 1901 Corvo", " 2001 Abrant, Lise", " 1500 Béla, 𝒜nne"}},
+        {NameDisplay::Full, {" 2001 Abrant, Lise", " 1500 Béla, 𝒜nne", " 1901 Corvo"}},
         {NameDisplay::SurnameInitial, {" 2001 Abrant, L.", " 1500 Béla, 𝒜.", " 1901 Corvo"}},
         {NameDisplay::SuiteOnly, {" 1500", " 1901", " 2001"}},
     };
     for (const auto& c : cases) {
         building.names = c.names;
         const Directory d = Directory::fromBuilding(building);
-        QStringList rows = captions(d.entries(true));
-        if (c.names == NameDisplay::Full) // sorted by surname: Abrant, Béla, Corvo
-            rows = QStringList{rows[2], rows[0], rows[1]};
-        EXPECT_EQ(rows, c.rows) << int(c.names);
-        if (c.names == NameDisplay::SuiteOnly)
+        EXPECT_EQ(captions(d.entries(true)), c.rows) << int(c.names);
+        if (c.names == NameDisplay::SuiteOnly) {
             for (const DirectoryEntry& e : d.entries(true))
                 EXPECT_TRUE(e.letter.isNull()) << "a name not shown is not found by its letter either";
+        }
     }
 }
 

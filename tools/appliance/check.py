@@ -119,6 +119,16 @@ class Appliance:
             x, y = (int(v) for v in tap.read().split())
         return (x, y), read_ppm(os.path.join(folder, "welcome.ppm")), read_ppm(os.path.join(folder, "after-tap.ppm"))
 
+    def tap(self, element):
+        """A touch in the middle of an element, where the kiosk draws it on this screen."""
+        with open(os.path.join(self.args.folder, "reference", "elements")) as elements:
+            for line in elements:
+                e = json.loads(line)
+                if e["name"] == element:
+                    self.machine.touch(e["x"] + e["width"] // 2, e["y"] + e["height"] // 2, *self.size)
+                    return
+        raise CheckFailed(f"the panel lists no element {element}")
+
     def shows_the_welcome_screen(self):
         width, height, _ = self.machine.screen()
         self.english, self.welcome, self.directory = self.references(width, height)
@@ -285,7 +295,7 @@ class Appliance:
 
     def locks_the_door_at_every_stop(self):
         """A door on a relay board (the guest's second serial port, its bytes read here): locked
-        before the panel starts, opened for a good access code typed on the keyboard and the
+        before the panel starts, opened for a good access code touched on the keypad and the
         journal told, and locked again by the unit when the panel is killed while the door is held
         open; the panel's unit reaches the one device a drop-in allows it."""
         lock, drive = bytes.fromhex("a00100a1"), bytes.fromhex("a00101a2")
@@ -305,10 +315,9 @@ class Appliance:
             self.machine.touch(*self.english, *self.size)
             time.sleep(3)
             sent = len(self.machine.relay_bytes())
-            self.machine.keys("kp_multiply")
-            for digit in "482916":
-                time.sleep(0.5)
-                self.machine.keys(digit)
+            for element in ["cmdStar"] + [f"cmdKeypad({digit})" for digit in "482916"]:
+                self.tap(element)
+                time.sleep(1)
             self.wait_until("the door driven open by the access code",
                             lambda: drive in self.machine.relay_bytes()[sent:], 30)
             opened = self.machine.check(f"journalctl -b --no-pager -o json -u {UNIT} VEXA_DOOR_HOW=access-code")
@@ -324,8 +333,8 @@ class Appliance:
             self.machine.run("rm -f /etc/vexa-panel/building.toml /etc/systemd/system/vexa-panel.service.d/door.conf "
                              f"&& systemctl daemon-reload && systemctl restart {UNIT}")
         self.wait_for_the_kiosk("restarted without a door", since)
-        self.say("a door on the relay board at /dev/ttyS1: locked at start, opened by an access code typed on the "
-                 "keyboard (one journal entry, no digits), and locked by the unit after the panel was killed "
+        self.say("a door on the relay board at /dev/ttyS1: locked at start, opened by an access code touched on the "
+                 "keypad (one journal entry, no digits), and locked by the unit after the panel was killed "
                  "while it was held open")
 
     def guest_time(self):

@@ -2,7 +2,7 @@
 # What the lobby screen must show, drawn on this machine: the panel given as PROGRAM, started with
 # --kiosk on an X server of a WIDTHxHEIGHT screen, captured at its welcome screen
 # (FOLDER/welcome.ppm) and after a tap in the middle of ELEMENT (FOLDER/after-tap.ppm). Writes
-# where it tapped, "X Y", to FOLDER/tap.
+# where it tapped, "X Y", to FOLDER/tap, and where every element stands to FOLDER/elements.
 #   reference.sh PROGRAM WIDTH HEIGHT ELEMENT FOLDER
 set -euo pipefail
 program=$1 width=$2 height=$3 element=$4 folder=$5
@@ -23,7 +23,8 @@ trap stop EXIT
 
 xvfb_screen="${width}x${height}x24" start_xvfb "$work"
 # Where the kiosk puts the element on this screen, from the panel itself.
-place=$("$program" --kiosk --list-elements | grep -F "\"name\":\"$element\"") ||
+"$program" --kiosk --list-elements >"$folder/elements"
+place=$(grep -F "\"name\":\"$element\"" "$folder/elements") ||
     { echo "reference: the panel lists no $element" >&2; exit 1; }
 field() { grep -o "\"$1\":[0-9]*" <<<"$place" | cut -d: -f2; }
 x=$(($(field x) + $(field width) / 2))
