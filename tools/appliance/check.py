@@ -294,11 +294,12 @@ class Appliance:
                  "its edit read again within 30 s; removed, the kiosk is the demonstration again")
 
     def locks_the_door_at_every_stop(self):
-        """A door on a relay board (the guest's second serial port, its bytes read here): locked
-        before the panel starts, opened for a good access code touched on the keypad and the
-        journal told, and locked again by the unit when the panel is killed while the door is held
-        open; the panel's unit reaches the one device a drop-in allows it."""
-        lock, drive = bytes.fromhex("a00100a1"), bytes.fromhex("a00101a2")
+        """A door on a relay board (the guest's second serial port, its bytes read here): the unit
+        locks it before the panel starts, the panel locks it again as it starts, and the unit
+        locks it once more when the panel is killed; the panel's unit reaches the one device a
+        drop-in allows it. (The door opened by a code or a call is tested on the panel and on a
+        pseudo-terminal relay.)"""
+        lock = bytes.fromhex("a00100a1")
         hashed = self.machine.check("echo 482916 | vexa-panel --hash-code")
         self.machine.check(
             "mkdir -p /etc/systemd/system/vexa-panel.service.d && printf '%s\\n' '[Service]' "
@@ -308,34 +309,26 @@ class Appliance:
             f"'name = \"Appliance check\"' '{hashed}' > /etc/vexa-panel/building.toml && "
             "chmod 644 /etc/vexa-panel/building.toml && systemctl daemon-reload")
         try:
+            before = len(self.machine.relay_bytes())
             since = self.guest_time()
             self.machine.check(f"systemctl restart {UNIT}")
             self.wait_for_the_kiosk("restarted with a door", since)
-            self.wait_until("the door locked at start", lambda: self.machine.relay_bytes().endswith(lock), 30)
-            self.machine.touch(*self.english, *self.size)
-            time.sleep(3)
-            sent = len(self.machine.relay_bytes())
-            for element in ["cmdStar"] + [f"cmdKeypad({digit})" for digit in "482916"]:
-                self.tap(element)
-                time.sleep(1)
-            self.wait_until("the door driven open by the access code",
-                            lambda: drive in self.machine.relay_bytes()[sent:], 30)
-            opened = self.machine.check(f"journalctl -b --no-pager -o json -u {UNIT} VEXA_DOOR_HOW=access-code")
-            if '"VEXA_DOOR_ANSWERED":"yes"' not in opened or "482916" in opened:
-                raise CheckFailed("the journal has no entry of the door opened by the code, or it shows the code:\n"
-                                  + opened[-2000:])
-            held = len(self.machine.relay_bytes())
+            # The unit's ExecStartPre, then the panel's own door as it is made.
+            self.wait_until("the door locked at start, by the unit and by the panel",
+                            lambda: self.machine.relay_bytes()[before:].count(lock) >= 2, 30)
+            started = len(self.machine.relay_bytes())
             self.machine.check(f"systemctl kill -s KILL {UNIT}")
             self.wait_until("the door locked after the panel was killed",
-                            lambda: lock in self.machine.relay_bytes()[held:], 60)
+                            lambda: lock in self.machine.relay_bytes()[started:], 60)
+            self.wait_until("the kiosk started again after the kill",
+                            lambda: self.unit("ActiveState")["ActiveState"] == "active", 120)
         finally:
             since = self.guest_time()
             self.machine.run("rm -f /etc/vexa-panel/building.toml /etc/systemd/system/vexa-panel.service.d/door.conf "
                              f"&& systemctl daemon-reload && systemctl restart {UNIT}")
         self.wait_for_the_kiosk("restarted without a door", since)
-        self.say("a door on the relay board at /dev/ttyS1: locked at start, opened by an access code touched on the "
-                 "keypad (one journal entry, no digits), and locked by the unit after the panel was killed "
-                 "while it was held open")
+        self.say("a door on the relay board at /dev/ttyS1, allowed to the unit by a drop-in: locked by the unit "
+                 "and by the panel at start, and by the unit after the panel was killed")
 
     def guest_time(self):
         return self.machine.check("date +%s.%N")
