@@ -75,15 +75,6 @@ void FrmEntravo::txtSuiteCode_Change() {
     // Characters as a visitor sees them: a pasted emoji is one, not two.
     const auto n = text.toUcs4().size();
 
-    const auto startCodeClear = [this] {
-        tmrClearStatusAndCode.setEnabled(true);
-        tmrClearStatusAndCode.setInterval(timing::codeClear);
-    };
-    const auto emptyCode = [this] {
-        txtSuiteCode.setText(QString()); // the nested evaluation sees an empty box
-        varDialedCode.clear();
-    };
-
     if (n == codeLength && !blnStarMode) {
         if (m_directory.accepts(text)) {
             if (text == m_directory.concierge())
@@ -100,13 +91,13 @@ void FrmEntravo::txtSuiteCode_Change() {
             }
             tmrRingerTimer.setInterval(timing::dialingToRinging);
             tmrRingerTimer.setEnabled(true);
-            startCodeClear();
+            StartCodeClear(timing::codeClear);
         } else {
             blnKeyToneArmed = false;
             ShowStatus(PanelText::WrongNumber);
             PlayPrompt(PanelPrompt::Unlisted);
-            emptyCode();
-            startCodeClear();
+            EmptyCode();
+            StartCodeClear(timing::codeClear);
         }
     } else if (blnStarMode && m_pinLength > 0) {
         // An access code: its digits are counted as they come (PressKey); the box holds stars. A
@@ -119,7 +110,7 @@ void FrmEntravo::txtSuiteCode_Change() {
         // This outcome has no French form: it speaks and shows English in both languages.
         PlayPrompt(panelPrompt(PanelPrompt::Unlisted, true));
         lblStatus.setCaption(panelText(PanelText::WrongNumber, true));
-        emptyCode();
+        EmptyCode();
     }
 }
 
@@ -147,10 +138,19 @@ void FrmEntravo::AccessCodeAnswered(AccessOutcome outcome) {
     }
     blnKeyToneArmed = false;
     blnStarMode = false;
-    txtSuiteCode.setText(QString());
+    EmptyCode();
+    StartCodeClear(timing::codeClear);
+}
+
+void FrmEntravo::EmptyCode() {
+    txtSuiteCode.setText(QString()); // the nested evaluation sees an empty box
     varDialedCode.clear();
+}
+
+// The status line and the code box return to idle after `ms`.
+void FrmEntravo::StartCodeClear(int ms) {
     tmrClearStatusAndCode.setEnabled(true);
-    tmrClearStatusAndCode.setInterval(timing::codeClear);
+    tmrClearStatusAndCode.setInterval(ms);
 }
 
 } // namespace vexa

@@ -108,6 +108,8 @@ private:
 
     void PressKey(int Index);
     void PressHotButton(int Index);
+    void EmptyCode();
+    void StartCodeClear(int ms);
     void ToggleLanguage();
     void ApplyLanguage();
     void RewriteForLanguage();

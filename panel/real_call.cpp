@@ -88,8 +88,7 @@ void FrmEntravo::CallProgress(const CallEvent& event) {
             PlayPrompt(s.prompt);
         }
     // Hung up here: by Cancel, which showed its own text, or after the door key, whose text stays.
-    tmrClearStatusAndCode.setEnabled(true);
-    tmrClearStatusAndCode.setInterval(timing::callEndedToIdle);
+    StartCodeClear(timing::callEndedToIdle);
 }
 
 } // namespace vexa
