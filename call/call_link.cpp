@@ -10,14 +10,15 @@ namespace vexa {
 
 CallLink::CallLink(QString socketPath, Clock& clock, Listener listener)
     : m_path(std::move(socketPath)), m_clock(clock), m_listener(std::move(listener)),
-      m_socket(std::make_unique<QLocalSocket>()) {
+      m_socket(std::make_unique<QLocalSocket>()), m_madeAt(clock.now()) {
     QObject::connect(m_socket.get(), &QLocalSocket::connected, [this] { onConnected(); });
-    QObject::connect(m_socket.get(), &QLocalSocket::disconnected, [this] { onGone(); });
-    QObject::connect(m_socket.get(), &QLocalSocket::errorOccurred, [this](QLocalSocket::LocalSocketError) {
-        // A refused connection never was connected, so no disconnected() follows it.
-        if (m_socket->state() == QLocalSocket::UnconnectedState)
-            onGone();
-    });
+    // Unconnected: the agent went away, or was not there to be reached (no disconnected() then;
+    // and Qt emits errorOccurred() before it is unconnected).
+    QObject::connect(m_socket.get(), &QLocalSocket::stateChanged,
+                     [this](QLocalSocket::LocalSocketState state) {
+                         if (state == QLocalSocket::UnconnectedState)
+                             onGone();
+                     });
     QObject::connect(m_socket.get(), &QLocalSocket::readyRead, [this] { onReadable(); });
     connectNow();
 }
@@ -38,6 +39,7 @@ void CallLink::connectNow() {
 }
 
 void CallLink::onConnected() {
+    m_everConnected = true;
     qCInfo(lcCall).noquote() << "the call agent is there, at" << printable(m_path);
 }
 
@@ -46,11 +48,13 @@ void CallLink::onGone() {
         endForAgentGone();
     if (m_clock.isScheduled(m_retry))
         return;
-    warnOnce(lcCall, QStringLiteral("agent gone"),
-             QStringLiteral("no call agent at %1 (%2); trying again every %3 s")
-                 .arg(printable(m_path), printable(m_socket->errorString()))
-                 .arg(reconnectDelay / 1000));
-    m_retry = m_clock.schedule(m_clock.now() + reconnectDelay, [this] {
+    const bool starting = !m_everConnected && m_clock.now() - m_madeAt < startupGrace;
+    if (!starting)
+        warnOnce(lcCall, QStringLiteral("agent gone"),
+                 QStringLiteral("no call agent at %1 (%2); trying again every %3 s")
+                     .arg(printable(m_path), printable(m_socket->errorString()))
+                     .arg(reconnectDelay / 1000));
+    m_retry = m_clock.schedule(m_clock.now() + (starting ? startupRetry : reconnectDelay), [this] {
         if (m_socket->state() == QLocalSocket::UnconnectedState)
             connectNow();
     });

@@ -16,12 +16,15 @@ namespace vexa {
 // /run/vexa-panel-call/). The panel has no network of its own: the agent places the calls and
 // tells of them here, one CallEvent at a time, in order. When the agent is not there, or goes
 // away during a call, the call ends with CallEnd::AgentGone, and the link tries again every
-// reconnectDelay until the agent is back.
+// reconnectDelay until the agent is back. An agent started with the panel takes a moment to
+// listen: for its first startupGrace the link tries every startupRetry, and says nothing.
 class CallLink {
 public:
     using Listener = std::function<void(const CallEvent&)>;
 
     static constexpr Millis reconnectDelay = 2000;
+    static constexpr Millis startupGrace = 5000;
+    static constexpr Millis startupRetry = 100;
 
     // Connects at once; `listener` hears every event, on the clock's thread.
     CallLink(QString socketPath, Clock& clock, Listener listener);
@@ -56,6 +59,8 @@ private:
     bool m_inCall = false;
     qint64 m_number = 0; // the current call's
     Clock::Handle m_retry = 0;
+    bool m_everConnected = false;
+    Millis m_madeAt;
 };
 
 } // namespace vexa
