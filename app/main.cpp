@@ -3,6 +3,7 @@
 #include "app/escaped_stderr.h"
 #include "app/kiosk_host.h"
 #include "app/log_output.h"
+#include "app/own_call_agent.h"
 #include "app/program_folder.h"
 #include "app/service_notify.h"
 #include "building/building.h"
@@ -12,6 +13,7 @@
 #include "io/log.h"
 #include "io/printable.h"
 #include "io/regular_file.h"
+#include "io/stop_on_signal.h"
 #include "panel/panel.h"
 #include "panel/replay.h"
 #include "sound/sound_module.h"
@@ -41,7 +43,8 @@ struct Options {
     QString replay; // a recorded trace to play back
     bool fast = false;
     bool listElements = false;
-    QString building; // the building file; empty: the demonstration
+    QString building;   // the building file; empty: the demonstration
+    QString callSocket; // the call agent's, when systemd runs it; empty: the panel starts its own
 };
 
 // Where a lobby's panel finds its building (the kiosk package puts a commented example beside it).
@@ -139,8 +142,13 @@ Options readOptions(int argc, char** argv) {
             "Sets the door of the building file FILE locked, and exits: status 0 when it is locked "
             "or there is no door, 1 when its output does not answer, 2 for a bad file."),
         QStringLiteral("FILE"));
+    const QCommandLineOption callSocket(
+        QStringLiteral("call-socket"),
+        QStringLiteral("Places a building's calls through the call agent listening at PATH (the kiosk's "
+                       "unit of its own). Without it, the panel starts its own agent, as its child."),
+        QStringLiteral("PATH"));
     parser.addOptions({help, version, trace, quit, scale, kiosk, replay, fast, listElements, checkBuilding,
-                       building, hashCode, lockDoor, platform});
+                       building, hashCode, lockDoor, callSocket, platform});
 
     if (!parser.parse(probe.arguments())) {
         std::fprintf(stderr, "vexa-panel: %s\nTry 'vexa-panel --help'.\n",
@@ -194,6 +202,11 @@ Options readOptions(int argc, char** argv) {
         std::fputs("vexa-panel: --building needs the name of a building file, not an empty one.\n", stderr);
         std::exit(2);
     }
+    if (parser.isSet(callSocket) && parser.value(callSocket).isEmpty()) {
+        std::fputs("vexa-panel: --call-socket needs the path of the call agent's socket, not an empty one.\n",
+                   stderr);
+        std::exit(2);
+    }
     QString buildingFile = parser.value(building);
     if (buildingFile.isEmpty() && parser.isSet(kiosk) && QFileInfo::exists(kioskBuildingFile))
         buildingFile = kioskBuildingFile;
@@ -205,7 +218,8 @@ Options readOptions(int argc, char** argv) {
             .replay = parser.value(replay),
             .fast = parser.isSet(fast),
             .listElements = parser.isSet(listElements),
-            .building = buildingFile};
+            .building = buildingFile,
+            .callSocket = parser.value(callSocket)};
 }
 
 bool displayExpected(const QString& platformOption) {
@@ -343,6 +357,12 @@ int showPanel(const Options& options, std::optional<vexa::Recording> recording, 
         return 1;
     }
     const double scale = options.kiosk ? kioskScale(*screen) : options.scale;
+    // A building that calls for real, outside systemd: its agent is the panel's child, and goes
+    // after the panel's link to it.
+    std::unique_ptr<vexa::OwnCallAgent> ownAgent;
+    if (!recording && !options.building.isEmpty() && options.callSocket.isEmpty())
+        ownAgent = std::make_unique<vexa::OwnCallAgent>(programDir + QStringLiteral("/vexa-call-agent"),
+                                                        options.building, *clockHolder);
     // Declared first, so that it goes last: it holds the panel's window.
     std::unique_ptr<vexa::KioskHost> kiosk;
     vexa::Panel panel({.clock = *clockHolder,
@@ -353,7 +373,10 @@ int showPanel(const Options& options, std::optional<vexa::Recording> recording, 
                        .scale = scale,
                        .buildingFile = options.building,
                        .startingBuilding = std::move(building),
-                       .liveBuilding = !recording});
+                       .liveBuilding = !recording,
+                       .callSocket = ownAgent ? ownAgent->socketPath() : options.callSocket});
+    if (ownAgent && panel.callsForReal())
+        ownAgent->start();
     if (options.kiosk)
         kiosk = makeKiosk(panel, *screen, scale);
     if (options.listElements)
@@ -410,6 +433,7 @@ int main(int argc, char** argv) {
                                                                : qPrintable(options.platform));
     QApplication app(argc, argv);
     vexa::expectPlatformStart(false, nullptr);
+    vexa::stopOnSignal();
     // The app id window lists, compositors and screen readers know the panel by: its desktop
     // entry's name (packaging/vexa-panel.desktop).
     QGuiApplication::setDesktopFileName(QStringLiteral("vexa-panel"));

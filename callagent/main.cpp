@@ -5,43 +5,15 @@
 #include "clock/clock.h"
 #include "io/log.h"
 #include "io/printable.h"
+#include "io/stop_on_signal.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace vexa;
-
-namespace {
-
-int stopWrite = -1;
-
-// systemd stops the agent with SIGTERM: the agent then ends as at the end of main(), taking
-// baresip down with it (which ends its calls) and leaving no setup behind.
-void stopOnSignal(QCoreApplication& app) {
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
-        return;
-    stopWrite = fds[0];
-    auto* notifier = new QSocketNotifier(fds[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
-    struct sigaction action {};
-    action.sa_handler = [](int) {
-        const char byte = 0;
-        [[maybe_unused]] const auto written = ::write(stopWrite, &byte, 1);
-    };
-    ::sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -91,7 +63,9 @@ int main(int argc, char** argv) {
     options.baresipOptions.audioSource = parser.value(source);
     options.baresipOptions.audioPlayer = parser.value(player);
 
-    stopOnSignal(app);
+    // systemd stops the agent with SIGTERM: it then ends as at the end of main(), taking baresip
+    // down with it (which ends its calls) and leaving no setup behind.
+    stopOnSignal();
     QtClock clock;
     agent::CallAgent agent(*read.building.call, options, clock);
     const Result<Done> started = agent.start([](const QString& why) {

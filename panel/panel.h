@@ -76,6 +76,9 @@ public:
     const FrmEntravo& frm() const { return *m_frm; }
     Trace& trace() { return m_trace; }
 
+    // A building file with calls, live: the panel has a link to the call agent.
+    bool callsForReal() const { return m_link != nullptr; }
+
     // The building's directory in place of the one shown: a good edit of its file.
     void useBuilding(const Building& building);
     // What came of the access code typed: written in the trace as an input, then shown.
