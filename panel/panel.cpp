@@ -50,10 +50,15 @@ Panel::Panel(const PanelSetup& setup)
     }
     if (m_building && m_building->call) {
         if (setup.liveBuilding) {
+            m_callJournal = std::make_unique<CallJournal>(setup.clock);
             m_link = std::make_unique<CallLink>(setup.callSocket, setup.clock,
                                                 [this](const CallEvent& event) { answerCall(event); });
-            m_frm->UseRealCalls([this](const QString& code) { m_link->call(addressesFor(code)); },
-                                [this] { m_link->hangUp(); });
+            m_frm->UseRealCalls(
+                [this](const QString& code) {
+                    m_callJournal->placed(code);
+                    m_link->call(addressesFor(code));
+                },
+                [this] { m_link->hangUp(); });
         } else {
             m_frm->UseRealCalls([](const QString&) {}, [] {});
         }
@@ -77,6 +82,8 @@ QStringList Panel::addressesFor(const QString& code) const {
 }
 
 void Panel::answerCall(const CallEvent& event) {
+    if (m_callJournal)
+        m_callJournal->heard(event);
     if (!m_frm->callUp())
         return; // the end of a call already over here (hung up by Cancel)
     m_trace.input("Call", QStringLiteral("lblStatus"), callInput(event));
@@ -84,6 +91,8 @@ void Panel::answerCall(const CallEvent& event) {
     if (event.stage != CallStage::DoorKey || !m_link)
         return;
     const bool opened = m_door && m_door->releaseForCall(event.address);
+    if (opened)
+        m_callJournal->doorReleased();
     answerAccessCode(opened ? AccessOutcome::Opened : AccessOutcome::NotOpened);
     m_link->hangUp(); // as lobby panels do once the door is released
 }

@@ -3,6 +3,7 @@
 #include "accessibility/accessibility_bridge.h"
 #include "form/form.h"
 #include "panel/accessibility.h"
+#include "panel/call_journal.h"
 #include "panel/door_access.h"
 #include "panel/frm_entravo.h"
 #include "panel/physical_keypad.h"
@@ -106,8 +107,9 @@ private:
     // The building file as last read good. Its door and its calls are taken as they were at start:
     // a change to them waits for the next start.
     std::optional<Building> m_building;
-    std::unique_ptr<CallLink> m_link;   // to the call agent, when the building calls for real
-    std::unique_ptr<DoorAccess> m_door; // its door, when it has one and the panel is live
+    std::unique_ptr<CallJournal> m_callJournal; // each real call's entry, written as it ends
+    std::unique_ptr<CallLink> m_link;           // to the call agent, when the building calls for real
+    std::unique_ptr<DoorAccess> m_door;         // its door, when it has one and the panel is live
 };
 
 } // namespace vexa

@@ -1,10 +1,12 @@
 // The whole chain of a real call: the panel, touched as a visitor touches it, its link, the real
 // call agent with Debian's baresip, and a resident's phone that is another real baresip, on
 // 127.0.0.1. The status line follows the call; the resident's door key is answered (this building
-// has no door, so nothing opens and the panel says so) and the panel hangs up; the trace of it
-// all replays offscreen without a network. Skipped where baresip is not installed.
+// has no door, so nothing opens and the panel says so) and the panel hangs up, leaving one entry
+// in the building's call history; the trace of it all replays offscreen without a network. Skipped where
+// baresip is not installed.
 #include "baresip_peer.h"
 #include "panel_fixture.h"
+#include "taken_messages.h"
 
 #include <QTemporaryDir>
 
@@ -51,6 +53,7 @@ protected:
 };
 
 TEST_F(PanelCall, TheResidentAnswersPressesTheDoorKeyAndThePanelHangsUp) {
+    TakenMessages taken;
     begin();
     type("1901");
     EXPECT_EQ(f().lblStatus.caption(), "Dialing...");
@@ -70,6 +73,14 @@ TEST_F(PanelCall, TheResidentAnswersPressesTheDoorKeyAndThePanelHangsUp) {
               (QStringList{"door-key", "not-opened", "ended hung-up-here"}));
     wait(5);
     EXPECT_EQ(f().lblStatus.caption(), "Idle");
+    // The building's call history: one entry, with no address in it.
+    const QStringList entries = taken.lines.filter(QStringLiteral("call to 1901"));
+    ASSERT_EQ(entries.size(), 1) << entries.join('\n').toStdString();
+    EXPECT_TRUE(entries[0].startsWith("vexa.panel info: call to 1901: answered, the door not released, ended "
+                                      "hung-up-here after "))
+        << entries[0].toStdString();
+    EXPECT_TRUE(entries[0].contains(" VEXA_CALL_ANSWERED=yes VEXA_CALL_DOOR_RELEASED=no VEXA_CALL_SECONDS="));
+    EXPECT_FALSE(entries[0].contains("sip:")) << entries[0].toStdString();
     EXPECT_TRUE(replaysTheSame());
 }
 
