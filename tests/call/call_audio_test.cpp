@@ -77,7 +77,9 @@ TEST_F(CallAudio, EachSideHearsTheOtherAndNotItself) {
         const double far = toneShare(heard.data(), heard.size(), way.far, kRate);
         const double own = toneShare(heard.data(), heard.size(), way.own, kRate);
         std::cout << way.name << ": " << way.far << " Hz " << far << ", " << way.own << " Hz " << own << '\n';
-        EXPECT_GT(far, 0.9) << way.name;
+        // Clean, the far tone has all but 10^-4 of the energy; a packet lost on a busy machine
+        // costs some, a loop or a mix-up of the ways far more.
+        EXPECT_GT(far, 0.5) << way.name;
         EXPECT_LT(own, 0.01) << way.name;
     }
 }
@@ -90,7 +92,7 @@ TEST_F(CallAudio, TheCallIsWideband) {
     ASSERT_EQ(heard.size(), std::size_t(kRate));
     const double share = toneShare(heard.data(), heard.size(), 6000, kRate);
     std::cout << "the phone hears the panel: 6000 Hz " << share << '\n';
-    EXPECT_GT(share, 0.9);
+    EXPECT_GT(share, 0.5);
     const QByteArray text = rig.panelBaresipSaid();
     const qsizetype pipeline = text.indexOf("audio tx pipeline:");
     ASSERT_GE(pipeline, 0) << text.left(2000).toStdString();

@@ -1,10 +1,10 @@
 #pragma once
 
 // A sound card for real calls on a machine with none: a JACK server on its dummy driver, which
-// keeps time as a card does, and a client of it that is the test's mouth and ear. Each baresip
-// (the agent's, the phone's) is a JACK client too, and the test wires its microphone to a mouth
-// of the card and its loudspeaker to an ear. Mouth and ear count the same frames, so that what
-// an ear hears is placed in time against what a mouth said, to the sample.
+// keeps time as a card does, and the test's mouths and ears as clients of it. Each baresip (the
+// agent's, the phone's) is a JACK client too, and the test wires its microphone to a mouth and
+// its loudspeaker to an ear. Mouths and ears count the server's frames, so that what an ear hears
+// is placed in time against what a mouth said, to the sample.
 
 #include "baresip_peer.h"
 
