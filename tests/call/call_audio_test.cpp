@@ -41,6 +41,12 @@ protected:
             GTEST_SKIP() << place->unavailable().toStdString();
     }
 
+    void TearDown() override {
+        // Under the sanitizers, the agent's own faults are in what it said.
+        const QByteArray said = rig.agentSaid();
+        EXPECT_FALSE(said.contains("Sanitizer") || said.contains("runtime error")) << said.toStdString();
+    }
+
     // The panel's microphone says `panelHz`, the phone's `phoneHz`.
     void call(double panelHz, double phoneHz) {
         const QString failed = rig.start(tone(panelHz), tone(phoneHz), 60);

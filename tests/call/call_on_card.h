@@ -85,6 +85,11 @@ public:
     }
 
     JackCard& card() { return *m_card; }
+    // What the agent said.
+    QByteArray agentSaid() const {
+        QFile said(m_folder.filePath(QStringLiteral("agent.log")));
+        return said.open(QIODevice::ReadOnly) ? said.readAll() : QByteArray();
+    }
     // What the panel's baresip said (the agent discards it): the call's codec is named there.
     QByteArray panelBaresipSaid() const {
         QFile said(m_folder.filePath(QStringLiteral("agent/baresip.out")));
