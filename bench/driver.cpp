@@ -31,6 +31,7 @@ struct Settings {
     int warmUp = 3;
     int touches = 2000;
     int sounds = 300;
+    int bursts = 10;
 };
 
 struct Setting {
@@ -45,13 +46,14 @@ struct Setting {
 std::optional<Settings> readSettings(const QCoreApplication& app) {
     Settings settings;
     double pairs = settings.pairs, warmUp = settings.warmUp, touches = settings.touches,
-           sounds = settings.sounds;
+           sounds = settings.sounds, bursts = settings.bursts;
     Setting all[] = {
         {"idle-seconds", "How long the panel is left alone.", "s", 0.1, settings.idleSeconds},
         {"pairs", "Start-up pairs (panel, floor) per platform, at least 15.", "n", 15, pairs},
         {"warm-up", "Unrecorded start-up pairs before those.", "n", 0, warmUp},
         {"touches", "Touches sampled for touch latency.", "n", 1, touches},
         {"sounds", "Digit touches sampled for touch to sound.", "n", 1, sounds},
+        {"bursts", "Bursts each way through a real call, for its sound's delay.", "n", 1, bursts},
     };
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Runs the panel's benchmarks and prints one table."));
@@ -76,6 +78,7 @@ std::optional<Settings> readSettings(const QCoreApplication& app) {
     settings.warmUp = int(warmUp);
     settings.touches = int(touches);
     settings.sounds = int(sounds);
+    settings.bursts = int(bursts);
     return settings;
 }
 
@@ -85,6 +88,7 @@ Paths benchPaths() {
             .floor = here + QStringLiteral("/floor"),
             .touch = here + QStringLiteral("/touch"),
             .calls = here + QStringLiteral("/calls"),
+            .callAudio = here + QStringLiteral("/call_audio"),
             .directory = here + QStringLiteral("/directory"),
             .logs = here + QStringLiteral("/logs")};
 }
@@ -138,6 +142,9 @@ Findings measureAll(const Paths& paths, const Settings& settings) {
     // The real-time calls go first, while the machine is otherwise quietest.
     progress("a resident and a concierge call in real time (about 31 s); the idle panels run meanwhile");
     Findings findings = measureCalls(paths);
+    progress(
+        QStringLiteral("a real call's sound, %1 bursts each way (bench/call_audio)").arg(settings.bursts));
+    findings.add(measureCallSound(paths, settings.bursts));
 
     progress("start-up: panel and floor, alternately, offscreen and on Xvfb");
     findings.add(measureStartup(paths, startupDisplay->clientEnvironment(), settings.warmUp, settings.pairs));

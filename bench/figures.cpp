@@ -45,6 +45,15 @@ constexpr const char* kCallsHow =
     "resident: 1301 on the keypad, concierge: cmdHotButton(0); a stage begins when its timer's event "
     "reaches the trace (full-resolution monotonic time); nominal: the trace t at which the dial armed "
     "the ringer timer + the stage's time; value: resident, concierge";
+constexpr const char* kCallSoundHow =
+    "bench/call_audio: a real call on 127.0.0.1, the real vexa-call-agent with Debian's baresip and a "
+    "resident's phone (another baresip), each end's microphone and loudspeaker on one JACK dummy card "
+    "(16 kHz, periods of 10 ms); each microphone says a 100 ms burst of 1 kHz every second, {bursts} "
+    "each way; a burst is heard at the first sample of the far loudspeaker above a third of its "
+    "amplitude, and its delay is from the same point of the burst said, in the card's frames; value: "
+    "median; in brackets: the worst and the call's codec. It holds baresip's own buffering (the 20 ms "
+    "packet, the jitter buffer, the codec, the player's buffer) and loopback; not a real card's "
+    "converters and buffers, a network or a PBX";
 
 constexpr const char* kKioskHow =
     "vexa-panel --kiosk --quit-after-first-frame and bench/floor run alternately on an Xvfb of that "
@@ -80,6 +89,7 @@ constexpr Figure kFigures[] = {
     {FigureId::AudioBuffer, "Audio device buffer", 512, "frames", 0, kBufferHow},
     {FigureId::CallStage, "Call stage lateness: %1", 5, "ms", 2, kCallsHow},
     {FigureId::CallWorst, "Call stage lateness: worst", 5, "ms", 2, kCallsHow},
+    {FigureId::CallSoundDelay, "Call sound, mouth to ear, %1, median", 150, "ms", 1, kCallSoundHow},
     {FigureId::KioskStartup, "Start-up to first frame, kiosk on %1: panel / floor", 1.3, "", 2, kKioskHow},
     {FigureId::BuildingStartup, "Start-up to first frame, offscreen, %1: building / twelve", 1.2, "", 2,
      kBuildingStartupHow},

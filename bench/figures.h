@@ -26,6 +26,7 @@ enum class FigureId {
     AudioBuffer,
     CallStage,
     CallWorst,
+    CallSoundDelay,
     KioskStartup,
     BuildingStartup,
     BuildingMemory,

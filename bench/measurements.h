@@ -18,6 +18,7 @@ struct Paths {
     QString floor;
     QString touch;
     QString calls;
+    QString callAudio;
     QString directory;
     QString logs;
 };
@@ -81,5 +82,9 @@ Findings measureTouch(const Paths& paths, int touches, int sounds);
 
 // Timer accuracy: bench/calls, a resident and a concierge call in real time, side by side.
 Findings measureCalls(const Paths& paths);
+
+// A real call's sound, each way: the one-way delay of bursts from each end's microphone to the
+// far end's loudspeaker (bench/call_audio).
+Findings measureCallSound(const Paths& paths, int bursts);
 
 } // namespace vexa::bench

@@ -105,29 +105,40 @@ inline void writeTone(const QString& path, int seconds) {
 }
 
 // The real call agent (`program`) for `building`, listening at `socket`, its files in `folder` and what it
-// says in `log`; its microphone plays `tone`, its loudspeaker goes nowhere. True once its socket
-// is there; false when it stopped first.
+// says in `log`, its sound as `options` say (--audio-source, --audio-player, --baresip). True once
+// its socket is there; false when it stopped first.
 inline bool startCallAgent(QProcess& agent, const QString& program, const QString& building,
-                           const QString& socket, const QString& folder, const QString& tone,
+                           const QString& socket, const QString& folder, const QStringList& options,
                            const QString& log) {
     // A killed agent leaves its socket behind; the new one is known by a socket of its own.
     QFile::remove(socket);
     startOwned(agent, program,
-               {QStringLiteral("--building"), building, QStringLiteral("--socket"), socket,
-                QStringLiteral("--folder"), folder, QStringLiteral("--audio-source"),
-                QStringLiteral("aufile,") + tone, QStringLiteral("--audio-player"),
-                QStringLiteral("aubridge,panel")},
+               QStringList{QStringLiteral("--building"), building, QStringLiteral("--socket"), socket,
+                           QStringLiteral("--folder"), folder} +
+                   options,
                log);
     waitFor([&] { return QFile::exists(socket) || agent.state() == QProcess::NotRunning; });
     return agent.state() != QProcess::NotRunning && QFile::exists(socket);
+}
+
+// The same, its microphone playing `tone`, its loudspeaker going nowhere.
+inline bool startCallAgent(QProcess& agent, const QString& program, const QString& building,
+                           const QString& socket, const QString& folder, const QString& tone,
+                           const QString& log) {
+    return startCallAgent(agent, program, building, socket, folder,
+                          QStringList{QStringLiteral("--audio-source"), QStringLiteral("aufile,") + tone,
+                                      QStringLiteral("--audio-player"), QStringLiteral("aubridge,panel")},
+                          log);
 }
 
 class BaresipPeer {
 public:
     // `user` answers at sip:user@127.0.0.1:sipPort, or registered at `registrar` (a port on
     // 127.0.0.1) as sip:user@127.0.0.1:registrar; "auto" answers at once, "manual" rings.
+    // Its microphone plays `tone` and its loudspeaker goes nowhere, unless `audio` gives baresip's
+    // lines for a sound card of the test's.
     BaresipPeer(const QString& folder, const QString& user, const QString& answerMode, const QString& tone,
-                quint16 registrar = 0)
+                quint16 registrar = 0, const QString& audio = {})
         : m_sipPort(freePort()), m_user(user), m_registrar(registrar) {
         QDir().mkpath(folder);
         const quint16 control = freePort();
@@ -136,17 +147,20 @@ public:
         config.write(QStringLiteral("poll_method epoll\n"
                                     "sip_listen 127.0.0.1:%1\n"
                                     "net_interface 127.0.0.1\n"
-                                    "audio_player aubridge,%2\n"
-                                    "audio_source aufile,%3\n"
-                                    "audio_alert aubridge,%2\n"
                                     "module_path /usr/lib/baresip/modules\n"
-                                    "module g722.so\nmodule g711.so\nmodule aufile.so\nmodule aubridge.so\n"
+                                    "module g722.so\nmodule g711.so\n"
                                     "module_tmp account.so\nmodule_app menu.so\nmodule_app ctrl_tcp.so\n"
-                                    "ctrl_tcp_listen 127.0.0.1:%4\n")
+                                    "ctrl_tcp_listen 127.0.0.1:%2\n")
                          .arg(m_sipPort)
-                         .arg(user, tone)
                          .arg(control)
                          .toUtf8());
+        config.write(!audio.isEmpty() ? audio.toUtf8()
+                                      : QStringLiteral("audio_player aubridge,%1\n"
+                                                       "audio_source aufile,%2\n"
+                                                       "audio_alert aubridge,%1\n"
+                                                       "module aufile.so\nmodule aubridge.so\n")
+                                            .arg(user, tone)
+                                            .toUtf8());
         config.close();
         // No account at start: added once the test hears baresip's events, so that it hears the
         // registration too.

@@ -1,3 +1,4 @@
+#include "goertzel.h"
 #include "scoped_env.h"
 #include "sound/sdl_prompt_player.h"
 #include "wav_files.h"
@@ -76,9 +77,9 @@ protected:
             const float* w = x.data() + at;
             if (rms(w, window) < 0.02) {
                 letters += '.';
-            } else if (share(w, window, 440, spec->freq) > 0.6) {
+            } else if (toneShare(w, window, 440, spec->freq) > 0.6) {
                 letters += 'a';
-            } else if (share(w, window, 1000, spec->freq) > 0.6) {
+            } else if (toneShare(w, window, 1000, spec->freq) > 0.6) {
                 letters += 'b';
             } else {
                 letters += '?';
@@ -99,21 +100,6 @@ protected:
     ScopedEnv driver_{"SDL_AUDIODRIVER", "disk"};
     ScopedEnv output_{"SDL_DISKAUDIOFILE", outPath_.toLocal8Bit()};
     SdlPromptPlayer player_;
-
-private:
-    // The share of a window's energy at one frequency (Goertzel): near 1 for a pure tone there.
-    static double share(const float* x, std::size_t n, double hz, int rate) {
-        const double k = 2 * std::cos(2 * std::numbers::pi * hz / rate);
-        double s1 = 0, s2 = 0, energy = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double s = x[i] + k * s1 - s2;
-            s2 = s1;
-            s1 = s;
-            energy += double(x[i]) * x[i];
-        }
-        const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
-        return 2 * power / (double(n) * energy);
-    }
 };
 
 // The 1000 Hz tone, then a tenth of a second of silence.
