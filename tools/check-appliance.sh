@@ -14,7 +14,8 @@
 #   and stops there (tools/check.sh does so while the builds run)
 # VEXA_APPLIANCE_KEEP=1 keeps the work folder (disk, kernel, logs, screens) for a look after;
 # VEXA_APPLIANCE_ALSO="PACKAGE..." installs more packages beside the two, to measure what they
-# change (dbus-x11, say).
+# change (dbus-x11, say); VEXA_APPLIANCE_ONLY="CHECK..." runs only these checks of check.py (after the
+# boot and the welcome screen), to look into one.
 # shellcheck source=root-check.sh
 source "$(dirname "$0")/root-check.sh"
 require_root "it makes a Debian system with owners of its own"
@@ -165,7 +166,8 @@ echo "installed: $(grep -c '^Setting up' "$log") packages set up"
 
 echo "== boot and check"
 contained python3 tools/appliance/check.py --folder "$work" --kernel "$work/vmlinuz" --initrd "$work/initrd.img" \
-  --disk "$disk" --panel "$packages/vexa-panel" --shots "${VEXA_APPLIANCE_SHOTS:-$work/shots}" ||
+  --disk "$disk" --panel "$packages/vexa-panel" --shots "${VEXA_APPLIANCE_SHOTS:-$work/shots}" \
+  ${VEXA_APPLIANCE_ONLY:+--only $VEXA_APPLIANCE_ONLY} ||
   fail "the appliance failed its checks"
 
 echo "check-appliance: passed in $((SECONDS - started)) s"

@@ -7,6 +7,7 @@ Prints the figures it measured; exits non-zero, saying why, at the first check t
 
 import argparse
 import json
+import math
 import os
 import subprocess
 import sys
@@ -16,14 +17,42 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from machine import Machine, MachineError, read_ppm, write_png  # noqa: E402
 
 UNIT = "vexa-panel.service"
+CALL_UNIT = "vexa-call-agent.service"
+# The resident's phone in the guest: Debian's baresip on the guest's loopback, its control there.
+PHONE = "sip:lise@127.0.0.1:5090"
+PHONE_CONTROL = 5391
+PHONE_TONE = 880
 # A pixel differs when a channel is off by more than this; a screen matches its reference when
 # at most this share of its pixels differ (the clock's seconds, text drawn a pixel apart).
 PIXEL_TOLERANCE = 48
 MATCHING_SHARE = 0.02
+# The status line alone: its words are a few percent of its pixels, so it matches more closely.
+STATUS_MATCHING_SHARE = 0.005
 
 
 class CheckFailed(Exception):
     pass
+
+
+def region(screen, box):
+    """The pixels of the box (x, y, width, height) of a screen, as a screen of their own."""
+    width, _, pixels = screen
+    x, y, w, h = box
+    rows = [pixels[3 * ((y + row) * width + x): 3 * ((y + row) * width + x + w)] for row in range(h)]
+    return w, h, b"".join(rows)
+
+
+def tone_share(samples, rate, frequency):
+    """How much of the samples' energy is one frequency, from 0 to 1 (Goertzel): a pure tone
+    of that frequency gives 1."""
+    k = 2 * math.cos(2 * math.pi * frequency / rate)
+    s1 = s2 = 0.0
+    for x in samples:
+        s1, s2 = x + k * s1 - s2, s1
+    energy = sum(x * x for x in samples)
+    if energy == 0:
+        return 0.0
+    return (s1 * s1 + s2 * s2 - k * s1 * s2) / (energy * len(samples) / 2)
 
 
 def different_share(a, b):
@@ -119,15 +148,19 @@ class Appliance:
             x, y = (int(v) for v in tap.read().split())
         return (x, y), read_ppm(os.path.join(folder, "welcome.ppm")), read_ppm(os.path.join(folder, "after-tap.ppm"))
 
-    def tap(self, element):
-        """A touch in the middle of an element, where the kiosk draws it on this screen."""
+    def box(self, element):
+        """Where the kiosk draws an element on this screen: (x, y, width, height)."""
         with open(os.path.join(self.args.folder, "reference", "elements")) as elements:
             for line in elements:
                 e = json.loads(line)
                 if e["name"] == element:
-                    self.machine.touch(e["x"] + e["width"] // 2, e["y"] + e["height"] // 2, *self.size)
-                    return
+                    return e["x"], e["y"], e["width"], e["height"]
         raise CheckFailed(f"the panel lists no element {element}")
+
+    def tap(self, element):
+        """A touch in the middle of an element, where the kiosk draws it on this screen."""
+        x, y, width, height = self.box(element)
+        self.machine.touch(x + width // 2, y + height // 2, *self.size)
 
     def shows_the_welcome_screen(self):
         width, height, _ = self.machine.screen()
@@ -301,13 +334,11 @@ class Appliance:
         pseudo-terminal relay.)"""
         lock = bytes.fromhex("a00100a1")
         hashed = self.machine.check("echo 482916 | vexa-panel --hash-code")
+        self.allow_the_relay()
         self.machine.check(
-            "mkdir -p /etc/systemd/system/vexa-panel.service.d && printf '%s\\n' '[Service]' "
-            "'DeviceAllow=/dev/ttyS1 rw' 'SupplementaryGroups=dialout' "
-            "> /etc/systemd/system/vexa-panel.service.d/door.conf && "
             "printf '%s\\n' '[door]' 'output = \"serial:/dev/ttyS1\"' 'hold = 60' '' '[[access-code]]' "
             f"'name = \"Appliance check\"' '{hashed}' > /etc/vexa-panel/building.toml && "
-            "chmod 644 /etc/vexa-panel/building.toml && systemctl daemon-reload")
+            "chmod 644 /etc/vexa-panel/building.toml")
         try:
             before = len(self.machine.relay_bytes())
             since = self.guest_time()
@@ -329,6 +360,174 @@ class Appliance:
         self.wait_for_the_kiosk("restarted without a door", since)
         self.say("a door on the relay board at /dev/ttyS1, allowed to the unit by a drop-in: locked by the unit "
                  "and by the panel at start, and by the unit after the panel was killed")
+
+    def allow_the_relay(self):
+        """A drop-in that gives the panel's unit the relay board at the guest's /dev/ttyS1."""
+        self.machine.check(
+            "mkdir -p /etc/systemd/system/vexa-panel.service.d && printf '%s\\n' '[Service]' "
+            "'DeviceAllow=/dev/ttyS1 rw' 'SupplementaryGroups=dialout' "
+            "> /etc/systemd/system/vexa-panel.service.d/door.conf && systemctl daemon-reload")
+
+    def phone(self, command, params=""):
+        """A command to the resident's phone, through its control interface (a netstring of JSON)."""
+        body = json.dumps({"command": command, "params": params}, separators=(",", ":"))
+        self.machine.check("perl -MIO::Socket::INET -e '$s = IO::Socket::INET->new(\"127.0.0.1:%d\") or die $!; "
+                           "print $s $ARGV[0]; sleep 1' '%d:%s,'" % (PHONE_CONTROL, len(body), body))
+
+    def phone_said(self, text):
+        return self.machine.check(f"grep -c '{text}' /tmp/phone/log || true")
+
+    def status_matches(self, name, reference, timeout):
+        """The status line shows what the reference shows within the timeout; the last capture is
+        kept."""
+        box = self.box("lblStatus")
+        wanted = region(reference, box)
+        deadline = time.monotonic() + timeout
+        while True:
+            share = different_share(region(self.shot(name), box), wanted)
+            if share <= STATUS_MATCHING_SHARE:
+                return share
+            if time.monotonic() > deadline:
+                raise CheckFailed(f"{name}: the status line differs ({share:.1%} of its pixels) from the panel "
+                                  f"drawn on this machine (see {self.args.shots}/{name}.png)")
+            time.sleep(0.5)
+
+    def heard_tone(self, since):
+        """The largest share of the phone's tone in a tenth of a second played since the frame
+        `since`, and the largest such share of the panel's own 440 Hz."""
+        with open(self.machine.sound_path, "rb") as recording:
+            recording.seek(44 + 4 * since)
+            data = recording.read()
+        left = memoryview(data[: len(data) // 4 * 4]).cast("h")[::2]
+        rate, block = 44100, 4410
+        blocks = [left[i:i + block].tolist() for i in range(0, len(left) - block, block)]
+        loud = [b for b in blocks if max(abs(x) for x in b) > 300]
+        return (max((tone_share(b, rate, PHONE_TONE) for b in loud), default=0.0),
+                max((tone_share(b, rate, 440) for b in loud), default=0.0), len(blocks))
+
+    def calls_a_resident_for_real(self):
+        """A building whose resident is a SIP phone: Debian's baresip inside the guest, on its
+        loopback, answering at once and sending a tone. A touch on the resident's Call rings it;
+        the call agent runs in its unit, under its sandbox; "Connected" shows and the phone's tone
+        reaches the sound card; the phone's door key opens the door on the relay board and shows
+        "Access Granted", and the panel hangs up; the journal holds the call. Then the agent killed
+        mid-call: "The call could not be made" shows, systemd starts the agent again, and the next
+        call is answered."""
+        calls = ('[call]\naccount = "sip:panel@127.0.0.1:5070"\naddress = "sip:{suite}@127.0.0.1:5080"\n\n'
+                 f'[[resident]]\nsuite = "2101"\nsurname = "Abrant"\naddress = "{PHONE}"\n')
+        reference = os.path.join(self.args.folder, "call-reference")
+        os.makedirs(reference, exist_ok=True)
+        with open(os.path.join(reference, "building.toml"), "w") as building:
+            building.write(calls)
+        subprocess.run(["bash", os.path.join(os.path.dirname(__file__), "call_reference.sh"), self.args.panel,
+                        str(self.size[0]), str(self.size[1]), os.path.join(reference, "building.toml"), reference],
+                       check=True)
+        connected, granted, failed = (read_ppm(os.path.join(reference, f"{n}.ppm"))
+                                      for n in ("connected", "granted", "failed"))
+        apart = different_share(region(connected, self.box("lblStatus")), region(granted, self.box("lblStatus")))
+        if apart <= 4 * STATUS_MATCHING_SHARE:
+            raise CheckFailed(f"the status line's stages differ by {apart:.1%} only: the check cannot tell them apart")
+        self.allow_the_relay()
+        phone_config = " ".join(f"'{line}'" for line in (
+            "poll_method epoll", "sip_listen 127.0.0.1:5090", "net_interface 127.0.0.1",
+            "audio_player aubridge,phone", "audio_alert aubridge,phone", f"audio_source ausine,{PHONE_TONE}",
+            "ausrc_srate 48000", "ausrc_channels 2", "module_path /usr/lib/baresip/modules",
+            "module g722.so", "module g711.so", "module ausine.so", "module aubridge.so", "module_tmp account.so",
+            "module_app menu.so", "module_app ctrl_tcp.so", f"ctrl_tcp_listen 127.0.0.1:{PHONE_CONTROL}"))
+        self.machine.check(
+            f"printf '[door]\\noutput = \"serial:/dev/ttyS1\"\\nhold = 5\\n\\n{calls}' > /etc/vexa-panel/building.toml && "
+            "chmod 644 /etc/vexa-panel/building.toml && mkdir -p /tmp/phone && "
+            f"printf '%s\\n' {phone_config} > /tmp/phone/config && "
+            f"echo '<{PHONE}>;regint=0;answermode=auto' > /tmp/phone/accounts && chown -R nobody /tmp/phone")
+        phone = self.machine.check(
+            "cd /tmp/phone && setsid setpriv --reuid=nobody --regid=nogroup --clear-groups baresip -f /tmp/phone "
+            "</dev/null >/tmp/phone/log 2>&1 & echo $!")
+        try:
+            since = self.guest_time()
+            self.machine.check(f"systemctl restart {CALL_UNIT} {UNIT}")
+            self.wait_for_the_kiosk("restarted with a building that calls", since)
+            self.wait_until(f"{CALL_UNIT} active", lambda: self.machine.run(
+                f"systemctl is-active {CALL_UNIT}")[1].strip() == "active", 60)
+            exposure = self.machine.check(f"systemd-analyze security --no-pager {CALL_UNIT} | tail -1")
+            level = float(exposure.split("level for")[1].split(":")[1].split()[0])
+            if level > 4.0:
+                raise CheckFailed(f"{CALL_UNIT}: exposure {level}, above 4.0")
+            self.figure("call agent's exposure (systemd-analyze security, running system)", f"{level}")
+
+            self.call_from_the_directory()
+            self.wait_until("the phone answered", lambda: self.phone_said("Call established") == "1", 30)
+            share = self.status_matches("call-connected", connected, 30)
+            answered = self.machine.sound_frames()
+            time.sleep(6)
+            tone, own, blocks = self.heard_tone(answered)
+            self.figure(f"the phone's {PHONE_TONE} Hz on the sound card during the call",
+                        f"{tone:.2f} of the loudest tenth's energy ({blocks} tenths played)")
+            if tone < 0.5:
+                raise CheckFailed(f"the phone's {PHONE_TONE} Hz tone did not reach the sound card "
+                                  f"(largest share {tone:.2f} in {blocks} tenths):\n" + self.machine.run(
+                                      f"journalctl -b --no-pager -o cat -u {CALL_UNIT} | tail -30")[1])
+            before = len(self.machine.relay_bytes())
+            self.phone("sndcode", "9")
+            self.status_matches("call-granted", granted, 6)
+            self.wait_until("the door opened on the relay board",
+                            lambda: bytes.fromhex("a00101a2") in self.machine.relay_bytes()[before:], 10)
+            entry = self.call_entries(1)[-1]
+            if (entry.get("VEXA_CALL_SUITE"), entry.get("VEXA_CALL_ANSWERED"), entry.get("VEXA_CALL_DOOR_RELEASED")) != (
+                    "2101", "yes", "yes"):
+                raise CheckFailed(f"the call's journal entry: {entry}")
+            self.say(f"a touch on Call rang the phone at {PHONE} inside the guest: Connected ({share:.2%} of the "
+                     f"status line differs), its {PHONE_TONE} Hz on the sound card ({tone:.2f}), its door key "
+                     f"opened the door and showed Access Granted; journal: {entry['MESSAGE']}")
+
+            self.call_from_the_directory()
+            self.wait_until("the phone answered again", lambda: self.phone_said("Call established") == "2", 30)
+            self.status_matches("call-connected-again", connected, 30)
+            self.machine.check(f"systemctl kill -s KILL {CALL_UNIT}")
+            self.status_matches("call-agent-killed", failed, 10)
+            self.wait_until(f"{CALL_UNIT} started again", lambda: self.machine.check(
+                f"systemctl show -p NRestarts --value {CALL_UNIT}") != "0" and self.machine.run(
+                f"systemctl is-active {CALL_UNIT}")[1].strip() == "active", 30)
+            time.sleep(4)  # the panel's link to the new agent
+            self.call_from_the_directory()
+            self.wait_until("the phone answered a third time", lambda: self.phone_said("Call established") == "3", 30)
+            self.status_matches("call-after-restart", connected, 30)
+            self.phone("hangup")
+            entry = self.call_entries(3)[-1]
+            if (entry.get("VEXA_CALL_END"), entry.get("VEXA_CALL_ANSWERED")) != ("hung-up", "yes"):
+                raise CheckFailed(f"the third call's journal entry: {entry}")
+            self.say(f"{CALL_UNIT} killed mid-call: the panel said the call could not be made, systemd started the "
+                     "agent again, and the next call was answered")
+        except CheckFailed as failure:
+            raise CheckFailed(f"{failure}\nthe phone's log, the agent's and the panel's journals:\n" + self.machine.run(
+                "tail -c 3000 /tmp/phone/log; echo; journalctl -b --no-pager -o short-monotonic | "
+                "grep -E 'vexa|baresip' | tail -50", timeout=60)[1]) from failure
+        finally:
+            since = self.guest_time()
+            self.machine.run(f"kill {phone}; rm -rf /etc/vexa-panel/building.toml /tmp/phone "
+                             "/etc/systemd/system/vexa-panel.service.d/door.conf && systemctl daemon-reload && "
+                             f"systemctl stop {CALL_UNIT} && systemctl restart {UNIT}")
+        self.wait_for_the_kiosk("restarted without calls", since)
+
+    def call_from_the_directory(self):
+        """The first row's Call touched once the status line is back to idle: from the directory,
+        or from the welcome screen the panel went back to after a call."""
+        time.sleep(5)
+        if different_share(self.shot("before-call"), self.welcome) <= MATCHING_SHARE:
+            self.machine.touch(*self.english, *self.size)
+            time.sleep(3)
+        self.tap("cmdCall(0)")
+
+    def call_entries(self, count):
+        """The panel's journal entries of calls, once there are `count` of them."""
+        entries = []
+
+        def there():
+            entries[:] = [json.loads(line) for line in self.machine.check(
+                f"journalctl -b --no-pager -o json -u {UNIT} VEXA_CALL_SUITE=2101 || true").splitlines() if line]
+            return len(entries) >= count
+
+        self.wait_until(f"{count} calls in the journal", there, 20)
+        return entries
 
     def guest_time(self):
         return self.machine.check("date +%s.%N")
@@ -483,6 +682,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     for option in ("folder", "kernel", "initrd", "disk", "panel", "shots"):
         parser.add_argument("--" + option, required=True)
+    parser.add_argument("--only", nargs="+", metavar="CHECK",
+                        help="these checks alone, after the boot and the welcome screen (to look into one)")
     args = parser.parse_args()
 
     try:
@@ -494,9 +695,13 @@ def main():
                               appliance.keyboard_reaches_nothing, appliance.logs_to_the_unit_journal,
                               appliance.is_sandboxed, appliance.restarts_a_hung_panel,
                               appliance.follows_the_building_file, appliance.locks_the_door_at_every_stop,
+                              appliance.calls_a_resident_for_real,
                               appliance.outlasts_a_squatter, appliance.lends_the_seat_to_the_kiosk_alone,
                               appliance.finds_a_touch_screen_plugged_in,
                               appliance.removal_gives_the_console_back, appliance.refuses_a_login_account):
+                    if args.only and check.__name__ not in args.only + ["boots_to_the_panel",
+                                                                        "shows_the_welcome_screen"]:
+                        continue
                     check()
             except (CheckFailed, MachineError, subprocess.CalledProcessError) as failure:
                 print(f"appliance: {failure}", file=sys.stderr)
