@@ -192,6 +192,12 @@ public:
     bool waitToSee(const QString& type) {
         return waitFor([&] { return m_seen.contains(type); });
     }
+    // What baresip said with the last event of `type` ("Connection reset by peer" with a
+    // CALL_CLOSED), or nothing.
+    QString paramOf(const QString& type) const {
+        const qsizetype last = m_seen.lastIndexOf(type);
+        return last >= 0 ? m_params.at(last) : QString();
+    }
 
 private:
     void onReadable() {
@@ -202,8 +208,10 @@ private:
                 return;
             const QJsonObject o = QJsonDocument::fromJson(m_buffer.mid(colon + 1, length)).object();
             m_buffer.remove(0, colon + length + 2);
-            if (o.value(QStringLiteral("event")).toBool())
+            if (o.value(QStringLiteral("event")).toBool()) {
                 m_seen << o.value(QStringLiteral("type")).toString();
+                m_params << o.value(QStringLiteral("param")).toString();
+            }
         }
     }
 
@@ -214,6 +222,7 @@ private:
     QTcpSocket m_control;
     QByteArray m_buffer;
     QStringList m_seen;
+    QStringList m_params; // each event's, beside m_seen
 };
 
 } // namespace vexa::testing
