@@ -117,6 +117,51 @@ TEST_F(RealCalls, ANewCallReplacesTheOneRinging) {
     EXPECT_TRUE(first->waitToSee(u"CALL_CLOSED"_qs)) << "the first phone still rings";
 }
 
+TEST_F(RealCalls, ThePanelHangsUpAfterTheAnswer) {
+    const auto resident = phone(u"1901"_qs, "auto");
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    link->call({resident->address()});
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
+    ASSERT_TRUE(resident->waitToSee(u"CALL_ESTABLISHED"_qs));
+    link->hangUp();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + resident->address(),
+                                   u"ended hung-up-here"_qs}));
+    EXPECT_FALSE(link->inCall());
+    // The phone had the BYE: it says its call ended from the far side.
+    ASSERT_TRUE(resident->waitToSee(u"CALL_CLOSED"_qs)) << "the phone is still in the call";
+    EXPECT_EQ(resident->paramOf(u"CALL_CLOSED"_qs), u"Connection reset by peer"_qs);
+    const QStringList& seen = resident->seen();
+    EXPECT_LT(seen.indexOf(u"CALL_ESTABLISHED"_qs), seen.indexOf(u"CALL_CLOSED"_qs));
+}
+
+TEST_F(RealCalls, ANewCallWhileAnsweredHangsUpTheFirstAndRingsTheSecond) {
+    const auto first = phone(u"1901"_qs, "auto");
+    const auto second = phone(u"1902"_qs, "manual");
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    link->call({first->address()});
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + first->address())) << events.join(u'|').toStdString();
+    ASSERT_TRUE(first->waitToSee(u"CALL_ESTABLISHED"_qs));
+    link->call({second->address()});
+    ASSERT_TRUE(second->waitToSee(u"CALL_INCOMING"_qs)) << "the second phone never rang";
+    ASSERT_TRUE(first->waitToSee(u"CALL_CLOSED"_qs)) << "the first phone is still in the call";
+    EXPECT_EQ(first->paramOf(u"CALL_CLOSED"_qs), u"Connection reset by peer"_qs);
+    ASSERT_TRUE(waitFor([&] { return events.count(u"ringing"_qs) == 2; })) << events.join(u'|').toStdString();
+    // The first call's end is under its own number, which the panel has given up on: the second
+    // call's events follow the first's answer.
+    second->command(u"accept"_qs);
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + second->address())) << events.join(u'|').toStdString();
+    second->command(u"sndcode"_qs, u"9"_qs);
+    ASSERT_TRUE(waitForEvent(u"door-key "_qs + second->address())) << events.join(u'|').toStdString();
+    second->command(u"hangup"_qs);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(
+        events,
+        (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + first->address(), u"dialing"_qs,
+                     u"ringing"_qs, u"answered "_qs + second->address(), u"door-key "_qs + second->address(),
+                     u"ended hung-up "_qs + second->address() + u" (Connection reset by peer)"_qs}));
+}
+
 TEST_F(RealCalls, TheAgentDiesMidCallAndIsReachedAgainWhenBack) {
     const auto resident = phone(u"1901"_qs, "auto");
     ASSERT_NO_FATAL_FAILURE(startAgent());
