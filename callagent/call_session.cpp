@@ -93,6 +93,10 @@ void CallSession::hangUp() {
 }
 
 CallSession::Leg* CallSession::legFor(const QJsonObject& event) {
+    // A call coming in is never one the panel placed, whatever address it gives: until a leg has
+    // its id, a stranger calling in that phone's name would otherwise take its place.
+    if (text(event, "direction") == u"incoming")
+        return nullptr;
     const QString id = text(event, "id");
     if (!id.isEmpty()) {
         for (Leg& leg : m_legs)

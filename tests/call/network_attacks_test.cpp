@@ -259,5 +259,36 @@ TEST_F(NetworkAttacks, AKeyFromACallThePanelNeverPlacedOpensNothing) {
                                    u"door-key "_qs + resident->address(), u"ended hung-up-here"_qs}));
 }
 
+// A stranger calls the panel in the name of the very phone it is ringing, before that phone has
+// said a word: the call coming in is refused, and the phone's own answer still has the call.
+TEST_F(NetworkAttacks, ACallInTheNameOfThePhoneRungIsNotTakenForIt) {
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    RawSipPeer resident;
+    const QByteArray address = resident.uri("door");
+    link->call({QString::fromLatin1(address)});
+    const qsizetype at = resident.waitForMessage([](const SipMessage& m) { return m.isRequest("INVITE"); });
+    ASSERT_GE(at, 0) << "the panel never called";
+    const SipMessage invite = resident.received()[at];
+
+    auto [dialog, impostor] = stranger.invite(panelUri());
+    impostor.replace(stranger.uri(), address);
+    stranger.send(impostor, panelPort);
+    EXPECT_TRUE(allRefused({{dialog.callId, impostor}}))
+        << "the panel took the stranger's call for the phone's";
+
+    const SipDialog answered = resident.dialogOf(invite);
+    resident.send(resident.response(invite, "180 Ringing", answered.localTag), panelPort);
+    resident.send(
+        resident.response(invite, "200 OK", answered.localTag, "application/sdp", resident.answer(invite)),
+        panelPort);
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + QString::fromLatin1(address)))
+        << events.join(u'|').toStdString();
+    resident.pressKey(invite, '9');
+    ASSERT_TRUE(waitForEvent(u"door-key "_qs + QString::fromLatin1(address)))
+        << events.join(u'|').toStdString();
+    link->hangUp();
+    ASSERT_TRUE(waitForEnd());
+}
+
 } // namespace
 } // namespace vexa::testing
