@@ -126,8 +126,9 @@ class BaresipPeer {
 public:
     // `user` answers at sip:user@127.0.0.1:sipPort, or registered at `registrar` (a port on
     // 127.0.0.1) as sip:user@127.0.0.1:registrar; "auto" answers at once, "manual" rings.
+    // `accountParameters` go on its account as they are (";mediaenc=srtp-mand").
     BaresipPeer(const QString& folder, const QString& user, const QString& answerMode, const QString& tone,
-                quint16 registrar = 0)
+                quint16 registrar = 0, const QString& accountParameters = {})
         : m_sipPort(freePort()), m_user(user), m_registrar(registrar) {
         QDir().mkpath(folder);
         const quint16 control = freePort();
@@ -141,6 +142,7 @@ public:
                                     "audio_alert aubridge,%2\n"
                                     "module_path /usr/lib/baresip/modules\n"
                                     "module g722.so\nmodule g711.so\nmodule aufile.so\nmodule aubridge.so\n"
+                                    "module srtp.so\nmodule dtls_srtp.so\n"
                                     "module_tmp account.so\nmodule_app menu.so\nmodule_app ctrl_tcp.so\n"
                                     "ctrl_tcp_listen 127.0.0.1:%4\n")
                          .arg(m_sipPort)
@@ -161,15 +163,16 @@ public:
             return m_control.waitForConnected(100);
         });
         command(QStringLiteral("uanew"),
-                registrar ? QStringLiteral("<sip:%1@127.0.0.1:%2>;regint=60;outbound=\"sip:127.0.0.1:%2\";"
-                                           "answermode=%3")
-                                .arg(user)
-                                .arg(registrar)
-                                .arg(answerMode)
-                          : QStringLiteral("<sip:%1@127.0.0.1:%2>;regint=0;answermode=%3")
-                                .arg(user)
-                                .arg(m_sipPort)
-                                .arg(answerMode));
+                (registrar ? QStringLiteral("<sip:%1@127.0.0.1:%2>;regint=60;outbound=\"sip:127.0.0.1:%2\";"
+                                            "answermode=%3")
+                                 .arg(user)
+                                 .arg(registrar)
+                                 .arg(answerMode)
+                           : QStringLiteral("<sip:%1@127.0.0.1:%2>;regint=0;answermode=%3")
+                                 .arg(user)
+                                 .arg(m_sipPort)
+                                 .arg(answerMode)) +
+                    accountParameters);
     }
     ~BaresipPeer() { stopOwned(m_process); }
 

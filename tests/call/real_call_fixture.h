@@ -58,6 +58,7 @@ protected:
                            .arg(passwordFile)
                            .toUtf8());
         }
+        file.write(callKeys);
         file.close();
         ASSERT_TRUE(startCallAgent(agent, QStringLiteral(VEXA_CALL_AGENT), building, socket,
                                    dir.filePath(u"agent"_qs), tone, dir.filePath(u"agent.log"_qs)))
@@ -90,6 +91,7 @@ protected:
     std::unique_ptr<CallLink> link;
     QStringList events;
     quint16 panelPort = 0; // where the panel's own baresip takes SIP
+    QByteArray callKeys;   // more lines of [call] for the next agent started
 };
 
 } // namespace vexa::testing

@@ -183,6 +183,40 @@ TEST_F(RealCalls, TheAgentDiesMidCallAndIsReachedAgainWhenBack) {
     EXPECT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
 }
 
+// The sound encrypted as the building file asks, against a phone that demands it: a call with
+// no encryption is refused by the phone (488), an encrypted one is answered and the door key
+// comes through. SRTP merely offered goes as plain RTP with keys beside it, which only a phone
+// that takes either accepts.
+TEST_F(RealCalls, TheSoundIsEncryptedAsTheBuildingAsks) {
+    struct Case {
+        const char* encryption; // the building's
+        const char* phoneDemands;
+        bool answered;
+    };
+    for (const Case& c : {Case{"none", "srtp-mand", false}, Case{"srtp-mandatory", "srtp-mand", true},
+                          Case{"srtp", "srtp", true}, Case{"dtls-srtp", "dtls_srtp", true}}) {
+        SCOPED_TRACE(c.encryption);
+        const QString user = u"19"_qs + QString::fromLatin1(c.phoneDemands).remove(u'-');
+        auto resident = std::make_unique<BaresipPeer>(dir.filePath(user), user, u"auto"_qs, tone, 0,
+                                                      u";mediaenc="_qs + QString::fromLatin1(c.phoneDemands));
+        ASSERT_TRUE(resident->ready());
+        callKeys = "media-encryption = \"" + QByteArray(c.encryption) + "\"\n";
+        ASSERT_NO_FATAL_FAILURE(startAgent());
+        events.clear();
+        link->call({resident->address()});
+        if (!c.answered) {
+            ASSERT_TRUE(waitForEnd()) << events.join(u'|').toStdString();
+            EXPECT_TRUE(events.last().startsWith(u"ended refused "_qs)) << events.join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
+        resident->command(u"sndcode"_qs, u"9"_qs);
+        ASSERT_TRUE(waitForEvent(u"door-key "_qs + resident->address())) << events.join(u'|').toStdString();
+        link->hangUp();
+        ASSERT_TRUE(waitForEnd());
+    }
+}
+
 // Through the building's own SIP server: the panel registers with its password, the resident's
 // phone registers too, and the call is routed to it.
 class RegistrarCalls : public RealCalls {
