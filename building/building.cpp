@@ -402,25 +402,19 @@ void readSuiteAddress(Reader& reader, const toml::node& value, CallSettings& cal
             QStringLiteral("address %1 has no {suite} for the suite's code").arg(quoted(call.address)));
 }
 
-// A key of [call] that names a file, kept in `field` when it is a whole path.
-template <QString CallSettings::*field, const char16_t* key, const char16_t* example>
-void readCallFile(Reader& reader, const toml::node& value, CallSettings& call) {
-    const std::optional<QString> path = reader.text(value, key, example);
+void readPasswordFile(Reader& reader, const toml::node& value, CallSettings& call) {
+    const std::optional<QString> path =
+        reader.text(value, u"password-file", u"\"/etc/vexa-panel/sip-password\"");
     if (!path)
         return;
     if (!path->startsWith(u'/') ||
         std::any_of(path->begin(), path->end(), [](QChar c) { return c.unicode() < 0x20; })) {
-        reader.problem(
-            value.source().begin,
-            QStringLiteral("%1 %2 must be a whole path, from /").arg(QStringView(key), quoted(*path)));
+        reader.problem(value.source().begin,
+                       QStringLiteral("password-file %1 must be a whole path, from /").arg(quoted(*path)));
         return;
     }
-    call.*field = *path;
+    call.passwordFile = *path;
 }
-constexpr char16_t kPasswordFile[] = u"password-file";
-constexpr char16_t kPasswordFileExample[] = u"\"/etc/vexa-panel/sip-password\"";
-constexpr char16_t kCaFile[] = u"ca-file";
-constexpr char16_t kCaFileExample[] = u"\"/etc/ssl/certs/ca-certificates.crt\"";
 
 constexpr std::array<std::pair<MediaEncryption, QStringView>, 4> kMediaEncryptions{{
     {MediaEncryption::None, u"none"},
@@ -472,16 +466,15 @@ void readNoAnswer(Reader& reader, const toml::node& value, CallSettings& call) {
     call.noAnswerSeconds = int(seconds->get());
 }
 
-constexpr std::array<Key<CallSettings>, 9> kCallKeys{{
+constexpr std::array<Key<CallSettings>, 8> kCallKeys{{
     {"account", true, readCallAddress<&CallSettings::account>},
     {"registrar", false, readCallAddress<&CallSettings::registrar>},
-    {"password-file", false, readCallFile<&CallSettings::passwordFile, kPasswordFile, kPasswordFileExample>},
+    {"password-file", false, readPasswordFile},
     {"address", true, readSuiteAddress},
     {"concierge-address", false, readCallAddress<&CallSettings::conciergeAddress>},
     {"door-key", false, readDoorKey},
     {"no-answer", false, readNoAnswer},
     {"media-encryption", false, readMediaEncryption},
-    {"ca-file", false, readCallFile<&CallSettings::caFile, kCaFile, kCaFileExample>},
 }};
 
 // The file's sections: a table ([directory]) or a list of tables ([[resident]]), each read by

@@ -40,7 +40,6 @@ struct CallSettings {
     QString doorKey = QStringLiteral("9");
     int noAnswerSeconds = 30;
     MediaEncryption mediaEncryption = MediaEncryption::None;
-    QString caFile; // absolute; the authorities a sips: or TLS peer's certificate is checked against
 
     friend bool operator==(const CallSettings&, const CallSettings&) = default;
 };

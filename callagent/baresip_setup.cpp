@@ -109,8 +109,6 @@ Result<Done> writeBaresipSetup(const CallSettings& call, const BaresipOptions& o
             config << QStringLiteral("module ") + module;
     if (const MediaEncryptionName* name = mediaEncryptionName(call.mediaEncryption))
         config << QStringLiteral("module %1").arg(QLatin1String(name->module));
-    if (!call.caFile.isEmpty())
-        config << QStringLiteral("sip_cafile %1").arg(call.caFile);
     if (!QHostAddress(own.address).isNull()) {
         config << QStringLiteral("sip_listen %1:%2").arg(own.address).arg(own.port);
         config << QStringLiteral("net_interface %1").arg(own.address);

@@ -4,6 +4,7 @@
 #include "io/printable.h"
 
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <algorithm>
 #include <utility>
 
@@ -28,6 +29,17 @@ int weight(CallEnd cause) {
 }
 
 } // namespace
+
+QString dialledAs(const QString& address) {
+    if (!address.startsWith(u"sips:", Qt::CaseInsensitive))
+        return address;
+    // A transport named with sips: is the one under TLS ("sips:x;transport=tcp" is TLS over TCP).
+    static const QRegularExpression transport(QStringLiteral(";transport=[^;?]*"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const qsizetype headers = address.indexOf(u'?');
+    return QStringLiteral("sip:") + address.mid(5, headers < 0 ? -1 : headers - 5).remove(transport) +
+           QStringLiteral(";transport=tls") + (headers < 0 ? QString() : address.mid(headers));
+}
 
 CallEnd unansweredCause(QStringView detail) {
     bool isCode = false;
@@ -79,8 +91,8 @@ void CallSession::call(const QStringList& addresses) {
 void CallSession::dial(const QStringList& addresses) {
     m_legs.reserve(std::size_t(addresses.size()));
     for (const QString& address : addresses) {
-        m_legs.push_back({address});
-        m_command({QStringLiteral("dial"), address, QStringLiteral("dial")});
+        m_legs.push_back({address, dialledAs(address)});
+        m_command({QStringLiteral("dial"), m_legs.back().dialled, QStringLiteral("dial")});
     }
 }
 
@@ -107,7 +119,7 @@ CallSession::Leg* CallSession::legFor(const QJsonObject& event) {
     const QString peer = text(event, "peeruri");
     Leg* best = nullptr;
     for (Leg& leg : m_legs) {
-        const bool same = peer == leg.address || peer.startsWith(leg.address + u';');
+        const bool same = peer == leg.dialled || peer.startsWith(leg.dialled + u';');
         if (same && leg.id.isEmpty() && leg.state != LegState::Closed)
             best = &leg;
     }

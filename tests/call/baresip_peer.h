@@ -126,9 +126,10 @@ class BaresipPeer {
 public:
     // `user` answers at sip:user@127.0.0.1:sipPort, or registered at `registrar` (a port on
     // 127.0.0.1) as sip:user@127.0.0.1:registrar; "auto" answers at once, "manual" rings.
-    // `accountParameters` go on its account as they are (";mediaenc=srtp-mand").
+    // `accountParameters` go on its account as they are (";mediaenc=srtp-mand"), `moreConfig` at
+    // the end of its config ("sip_certificate PATH").
     BaresipPeer(const QString& folder, const QString& user, const QString& answerMode, const QString& tone,
-                quint16 registrar = 0, const QString& accountParameters = {})
+                quint16 registrar = 0, const QString& accountParameters = {}, const QString& moreConfig = {})
         : m_sipPort(freePort()), m_user(user), m_registrar(registrar) {
         QDir().mkpath(folder);
         const quint16 control = freePort();
@@ -148,7 +149,8 @@ public:
                          .arg(m_sipPort)
                          .arg(user, tone)
                          .arg(control)
-                         .toUtf8());
+                         .toUtf8() +
+                     moreConfig.toUtf8() + '\n');
         config.close();
         // No account at start: added once the test hears baresip's events, so that it hears the
         // registration too.

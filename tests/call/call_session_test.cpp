@@ -153,6 +153,21 @@ TEST_F(CallSessionTest, RefusesCallsComingInEvenFromAnAddressLikeTheOneCalled) {
     EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + home}));
 }
 
+// baresip dials every address as sip:, so a sips: one goes as sip: over TLS, and is known by
+// that name in baresip's reports; the panel hears of it by its own.
+TEST_F(CallSessionTest, DialsASipsAddressOverTls) {
+    const QString secure = u"sips:1901@pbx:5061"_qs;
+    session.call({secure, u"sips:desk@pbx;transport=tcp"_qs});
+    EXPECT_EQ(commands, (QStringList{u"dial sip:1901@pbx:5061;transport=tls"_qs,
+                                     u"dial sip:desk@pbx;transport=tls"_qs}));
+    said("CALL_RINGING", u"sip:1901@pbx:5061;transport=tls"_qs, u"s"_qs);
+    said("CALL_ESTABLISHED", u"sip:1901@pbx:5061;transport=tls"_qs, u"s"_qs);
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + secure}));
+    EXPECT_EQ(agent::dialledAs(u"sip:1901@pbx"_qs), u"sip:1901@pbx"_qs);
+    EXPECT_EQ(agent::dialledAs(u"SIPS:1901@pbx;transport=TCP;lr?subject=door"_qs),
+              u"sip:1901@pbx;lr;transport=tls?subject=door"_qs);
+}
+
 TEST_F(CallSessionTest, EndsAtOnceWhileTheRegistrarRefuses) {
     CallSession registering(
         {.registers = true}, clock, [](const agent::BaresipCommand&) {},

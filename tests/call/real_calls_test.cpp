@@ -5,6 +5,7 @@
 #include "real_call_fixture.h"
 
 #include <QDirIterator>
+#include <QStandardPaths>
 
 namespace vexa::testing {
 namespace {
@@ -215,6 +216,42 @@ TEST_F(RealCalls, TheSoundIsEncryptedAsTheBuildingAsks) {
         link->hangUp();
         ASSERT_TRUE(waitForEnd());
     }
+}
+
+// A sips: address, which baresip cannot dial as it is, reaches the phone over TLS. The phone's
+// certificate is made for the test; baresip 1.0.0 does not check it (see docs/calls.md).
+TEST_F(RealCalls, ASipsAddressIsCalledOverTls) {
+    const QString openssl = QStandardPaths::findExecutable(u"openssl"_qs);
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "openssl is not installed";
+    const QString key = dir.filePath(u"phone-key.pem"_qs), certificate = dir.filePath(u"phone-cert.pem"_qs);
+    QProcess make;
+    make.start(openssl, {u"req"_qs, u"-x509"_qs, u"-newkey"_qs, u"ec"_qs, u"-pkeyopt"_qs,
+                         u"ec_paramgen_curve:prime256v1"_qs, u"-nodes"_qs, u"-days"_qs, u"2"_qs, u"-subj"_qs,
+                         u"/CN=127.0.0.1"_qs, u"-keyout"_qs, key, u"-out"_qs, certificate});
+    ASSERT_TRUE(make.waitForFinished(20000) && make.exitCode() == 0)
+        << make.readAllStandardError().toStdString();
+    // baresip takes its key and certificate in one file.
+    QFile pem(dir.filePath(u"phone.pem"_qs)), keyFile(key), certificateFile(certificate);
+    ASSERT_TRUE(pem.open(QIODevice::WriteOnly) && keyFile.open(QIODevice::ReadOnly) &&
+                certificateFile.open(QIODevice::ReadOnly));
+    pem.write(keyFile.readAll() + certificateFile.readAll());
+    pem.close();
+
+    auto resident = std::make_unique<BaresipPeer>(dir.filePath(u"1901"_qs), u"1901"_qs, u"auto"_qs, tone, 0,
+                                                  QString(), u"sip_certificate "_qs + pem.fileName());
+    ASSERT_TRUE(resident->ready());
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    // baresip takes TLS on the port after its own.
+    const QString address = QStringLiteral("sips:1901@127.0.0.1:%1").arg(resident->sipPort() + 1);
+    link->call({address});
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + address)) << events.join(u'|').toStdString();
+    resident->command(u"sndcode"_qs, u"9"_qs);
+    ASSERT_TRUE(waitForEvent(u"door-key "_qs + address)) << events.join(u'|').toStdString();
+    link->hangUp();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + address,
+                                   u"door-key "_qs + address, u"ended hung-up-here"_qs}));
 }
 
 // Through the building's own SIP server: the panel registers with its password, the resident's
