@@ -138,8 +138,13 @@ TEST_F(NetworkAttacks, DatagramsNoPhoneWouldSendLeaveItStanding) {
     ASSERT_NO_FATAL_FAILURE(aCallStillOpensTheDoor());
 }
 
-TEST_F(NetworkAttacks, AFloodOfCallsIsRefusedAndTheNextCallIsAnswered) {
+// The flood comes while a resident talks to the visitor: that call goes on, and its key counts.
+TEST_F(NetworkAttacks, AFloodOfCallsIsRefusedAndTheCallUnderWayGoesOn) {
     ASSERT_NO_FATAL_FAILURE(startAgent());
+    const auto resident = phone(u"1902"_qs, "auto");
+    link->call({resident->address()});
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
+
     constexpr int kInvites = 500;
     std::map<QByteArray, QByteArray> invites;
     for (int i = 0; i < kInvites; ++i) {
@@ -159,7 +164,14 @@ TEST_F(NetworkAttacks, AFloodOfCallsIsRefusedAndTheNextCallIsAnswered) {
         std::cout << ' ' << count << " \"" << answer.toStdString() << '"';
     std::cout << '\n';
     EXPECT_TRUE(standing());
-    EXPECT_TRUE(events.isEmpty()) << events.join(u'|').toStdString();
+
+    EXPECT_FALSE(resident->seen().contains(u"CALL_CLOSED"_qs)) << "the visitor's call was dropped";
+    resident->command(u"sndcode"_qs, u"9"_qs);
+    ASSERT_TRUE(waitForEvent(u"door-key "_qs + resident->address())) << events.join(u'|').toStdString();
+    link->hangUp();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + resident->address(),
+                                   u"door-key "_qs + resident->address(), u"ended hung-up-here"_qs}));
     ASSERT_NO_FATAL_FAILURE(aCallStillOpensTheDoor());
 }
 

@@ -194,8 +194,9 @@ TEST_F(RealCalls, TheSoundIsEncryptedAsTheBuildingAsks) {
         const char* phoneDemands;
         bool answered;
     };
-    for (const Case& c : {Case{"none", "srtp-mand", false}, Case{"srtp-mandatory", "srtp-mand", true},
-                          Case{"srtp", "srtp", true}, Case{"dtls-srtp", "dtls_srtp", true}}) {
+    for (const Case& c : {Case{"none", "srtp-mand", false}, Case{"none", "dtls_srtp", false},
+                          Case{"srtp-mandatory", "srtp-mand", true}, Case{"srtp", "srtp", true},
+                          Case{"dtls-srtp", "dtls_srtp", true}}) {
         SCOPED_TRACE(c.encryption);
         const QString user = u"19"_qs + QString::fromLatin1(c.phoneDemands).remove(u'-');
         auto resident = std::make_unique<BaresipPeer>(dir.filePath(user), user, u"auto"_qs, tone, 0,
