@@ -231,8 +231,13 @@ void CallSession::baresipSaid(const QJsonObject& message) {
         m_clock.cancel(m_noAnswer);
         hangUpAllBut(leg);
         tell({.stage = CallStage::Answered, .address = leg->address});
+    } else if (type == u"CALL_MENC") {
+        // "0,audio,AES_CM_128_HMAC_SHA1_80" with keys in the SDP, "0,audio,RTP" once DTLS has
+        // keyed the sound's RTP.
+        leg->soundEncrypted = leg->soundEncrypted || text(message, "param").contains(u",audio,");
     } else if (type == u"CALL_DTMF_START") {
-        if (leg == m_answered && text(message, "param") == m_settings.doorKey)
+        if (leg == m_answered && text(message, "param") == m_settings.doorKey &&
+            (leg->soundEncrypted || !m_settings.keysNeedEncryptedSound))
             tell({.stage = CallStage::DoorKey, .address = leg->address});
     } else if (type == u"CALL_CLOSED") {
         legClosed(*leg, text(message, "param"));

@@ -24,6 +24,9 @@ public:
         QString doorKey = QStringLiteral("9");
         Millis noAnswer = 30000;
         bool registers = false; // a registrar is configured: calls wait for its first answer
+        // The sound must be encrypted: a key counts only once baresip says it is. Until DTLS has
+        // keyed SRTP, baresip takes plain RTP from anyone, a key pressed by a stranger included.
+        bool keysNeedEncryptedSound = false;
     };
 
     CallSession(Settings settings, Clock& clock, Command command, Listener listener);
@@ -43,6 +46,7 @@ private:
         QString dialled; // as baresip is told it, and names it
         QString id;      // baresip's call id, once an event has told it
         LegState state = LegState::Calling;
+        bool soundEncrypted = false;
         QString detail; // why it closed
     };
 

@@ -168,6 +168,27 @@ TEST_F(CallSessionTest, DialsASipsAddressOverTls) {
               u"sip:1901@pbx;lr;transport=tls?subject=door"_qs);
 }
 
+// With the sound to be encrypted, a key before baresip says it is could be anyone's.
+TEST_F(CallSessionTest, AKeyCountsOnlyOnceTheSoundIsEncryptedWhenItMustBe) {
+    CallSession encrypted(
+        {.keysNeedEncryptedSound = true}, clock, [](const agent::BaresipCommand&) {},
+        [this](const CallEvent& e) { events << describe(e); });
+    encrypted.call({home});
+    auto say = [&](const char* type, const QString& param = {}) {
+        encrypted.baresipSaid({{u"event"_qs, true},
+                               {u"type"_qs, QString::fromLatin1(type)},
+                               {u"direction"_qs, u"outgoing"_qs},
+                               {u"peeruri"_qs, home},
+                               {u"id"_qs, u"h"_qs},
+                               {u"param"_qs, param}});
+    };
+    say("CALL_ESTABLISHED");
+    say("CALL_DTMF_START", u"9"_qs);
+    say("CALL_MENC", u"0,audio,RTP"_qs);
+    say("CALL_DTMF_START", u"9"_qs);
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"answered "_qs + home, u"door-key "_qs + home}));
+}
+
 TEST_F(CallSessionTest, EndsAtOnceWhileTheRegistrarRefuses) {
     CallSession registering(
         {.registers = true}, clock, [](const agent::BaresipCommand&) {},

@@ -5,12 +5,14 @@
 #include "raw_sip_peer.h"
 #include "real_call_fixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <iostream>
 #include <map>
 #include <numeric>
+#include <unistd.h>
 
 namespace vexa::testing {
 namespace {
@@ -76,6 +78,42 @@ protected:
         return final.size() == invites.size() && std::all_of(final.begin(), final.end(), [](const auto& f) {
                    return f.second.left(3).toInt() >= 400;
                });
+    }
+
+    // The UDP ports of the agent's baresip other than its SIP port: its calls' RTP and RTCP, as
+    // the system lists its sockets.
+    QList<quint16> mediaPorts() const {
+        QSet<QByteArray> inodes;
+        for (const QString& entry : QDir(u"/proc"_qs).entryList(QDir::Dirs)) {
+            QFile stat(u"/proc/"_qs + entry + u"/stat"_qs);
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid …": the name may hold anything, so read after its last ')'.
+            const QByteArray line = stat.readAll();
+            if (line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() != agent.processId())
+                continue;
+            const QString fds = u"/proc/"_qs + entry + u"/fd"_qs;
+            for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+                char target[64] = {};
+                if (::readlink(QFile::encodeName(fds + u'/' + fd).constData(), target, sizeof target - 1) >
+                        0 &&
+                    QByteArray(target).startsWith("socket:["))
+                    inodes.insert(QByteArray(target).mid(8).chopped(1));
+            }
+        }
+        QList<quint16> ports;
+        QFile udp(u"/proc/net/udp"_qs);
+        if (!udp.open(QIODevice::ReadOnly))
+            return ports;
+        for (const QByteArray& line : udp.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 9 && inodes.contains(fields[9])) {
+                const quint16 port = quint16(fields[1].split(':').value(1).toUInt(nullptr, 16));
+                if (port != panelPort)
+                    ports << port;
+            }
+        }
+        return ports;
     }
 
     RawSipPeer stranger;
@@ -300,6 +338,50 @@ TEST_F(NetworkAttacks, ACallInTheNameOfThePhoneRungIsNotTakenForIt) {
         << events.join(u'|').toStdString();
     link->hangUp();
     ASSERT_TRUE(waitForEnd());
+}
+
+// Plain RTP takes a packet from anyone: a stranger who finds the port of an answered call's sound
+// can press the door key in it. Encrypted, the sound takes only what the phone sends; and the key
+// waits for the encryption, which DTLS sets up only after the answer, baresip taking plain RTP
+// until then.
+TEST_F(NetworkAttacks, OnlyEncryptedSoundKeepsOutAKeyPressedIntoIt) {
+    struct Case {
+        const char* encryption;
+        const char* phoneAccount;
+        bool opens;
+    };
+    for (const Case& c : {Case{"none", "", true}, Case{"srtp-mandatory", ";mediaenc=srtp-mand", false},
+                          Case{"dtls-srtp", ";mediaenc=dtls_srtp", false}}) {
+        SCOPED_TRACE(c.encryption);
+        const QString user = u"1901"_qs + QString::fromLatin1(c.encryption).remove(u'-');
+        const auto resident = std::make_unique<BaresipPeer>(dir.filePath(user), user, u"auto"_qs, tone, 0,
+                                                            QString::fromLatin1(c.phoneAccount));
+        ASSERT_TRUE(resident->ready());
+        callKeys = "media-encryption = \"" + QByteArray(c.encryption) + "\"\n";
+        ASSERT_NO_FATAL_FAILURE(startAgent());
+        events.clear();
+        link->call({resident->address()});
+        ASSERT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
+        const QList<quint16> ports = mediaPorts();
+        ASSERT_FALSE(ports.isEmpty()) << "the agent's baresip takes no media";
+        // The phone's packets are numbered from a random start, which the stranger does not know:
+        // from eight starts, one is just ahead of the phone's. It tries again and again, as a
+        // stranger would, since the sound may not take packets at the very first.
+        const QString doorKey = u"door-key "_qs + resident->address();
+        for (int round = 0; round < 12 && !events.contains(doorKey); ++round) {
+            for (quint16 port : ports)
+                for (int start = 0; start < 0x10000; start += 0x2000)
+                    stranger.pressKey(port, 101, '9', quint16(start + round));
+            waitFor([&] { return events.contains(doorKey); }, 250);
+        }
+        EXPECT_EQ(events.contains(doorKey), c.opens) << events.join(u'|').toStdString();
+        // The phone's own key, encrypted or not, still counts.
+        events.removeAll(doorKey);
+        resident->command(u"sndcode"_qs, u"9"_qs);
+        EXPECT_TRUE(waitForEvent(doorKey)) << events.join(u'|').toStdString();
+        link->hangUp();
+        ASSERT_TRUE(waitForEnd());
+    }
 }
 
 } // namespace

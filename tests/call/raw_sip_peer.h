@@ -12,6 +12,7 @@
 #include <QUdpSocket>
 #include <QtEndian>
 #include <functional>
+#include <optional>
 
 namespace vexa::testing {
 
@@ -169,9 +170,15 @@ public:
     // carries them through the other side's jitter buffer.
     void pressKey(const SipMessage& invite, char key) {
         const qsizetype m = invite.body.indexOf("m=audio ");
-        const quint16 to = quint16(invite.body.mid(m + 8, invite.body.indexOf(' ', m + 8) - m - 8).toUInt());
         const qsizetype at = invite.body.indexOf(" telephone-event/");
-        const int events = invite.body.left(at).mid(invite.body.lastIndexOf(':', at) + 1).toInt();
+        pressKey(quint16(invite.body.mid(m + 8, invite.body.indexOf(' ', m + 8) - m - 8).toUInt()),
+                 invite.body.left(at).mid(invite.body.lastIndexOf(':', at) + 1).toInt(), key);
+    }
+    // The same to 127.0.0.1:`to`, telephone events as payload type `events`, its packets'
+    // numbers from `sequence` on.
+    void pressKey(quint16 to, int events, char key, std::optional<quint16> sequence = {}) {
+        if (sequence)
+            m_sequence = *sequence;
         const quint8 event = key == '*' ? 10 : key == '#' ? 11 : quint8(key - '0');
         auto send = [&](int payloadType, bool marker, quint32 timestamp, const QByteArray& payload) {
             QByteArray packet;
@@ -180,7 +187,7 @@ public:
                 packet.append(reinterpret_cast<const char*>(&value), sizeof value);
             };
             put(quint8(0x80)), put(quint8((marker ? 0x80 : 0) | payloadType)), put(quint16(++m_sequence));
-            put(timestamp), put(quint32(0x5eed));
+            put(timestamp), put(quint32(0x5eed0000u | m_media.localPort())); // a source of its own
             m_media.writeDatagram(packet + payload, QHostAddress::LocalHost, to);
         };
         const QByteArray silence(160, '\0');
