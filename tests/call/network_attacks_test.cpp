@@ -1,7 +1,8 @@
 // What the network may throw at the panel's SIP address: datagrams no phone would send, a flood
-// of calls, keys pressed before an answer or by a caller the panel never called. The real agent
-// and its baresip must stay up, open no door, refuse every call coming in, and place the next
-// call as if nothing had happened. The attacker is the test's own UDP socket on 127.0.0.1.
+// of calls, keys pressed before an answer, by a caller the panel never called or into the sound
+// of a call. The real agent and its baresip must stay up, open no door, refuse every call coming
+// in, and place the next call as if nothing had happened. The attacker is the test's own UDP
+// socket on 127.0.0.1.
 #include "raw_sip_peer.h"
 #include "real_call_fixture.h"
 
