@@ -100,14 +100,14 @@ public:
 
     // A request of `dialog`'s, its CSeq the dialog's next.
     QByteArray request(const char* method, SipDialog& dialog, const QByteArray& contentType = {},
-                       const QByteArray& body = {}, const QByteArray& extraHeaders = {}) {
+                       const QByteArray& body = {}) {
         const int cseq = QByteArray(method) == "ACK" ? dialog.cseq : ++dialog.cseq;
         return QByteArray(method) + ' ' + dialog.target + " SIP/2.0\r\n" + via() + "Max-Forwards: 70\r\n" +
                "From: <" + dialog.localUri + ">;tag=" + dialog.localTag + "\r\n" + "To: <" +
                dialog.remoteUri + '>' +
                (dialog.remoteTag.isEmpty() ? QByteArray() : ";tag=" + dialog.remoteTag) + "\r\n" +
                "Call-ID: " + dialog.callId + "\r\n" + "CSeq: " + QByteArray::number(cseq) + ' ' + method +
-               "\r\n" + "Contact: <" + dialog.localUri + ">\r\n" + extraHeaders +
+               "\r\n" + "Contact: <" + dialog.localUri + ">\r\n" +
                (contentType.isEmpty() ? QByteArray() : "Content-Type: " + contentType + "\r\n") +
                "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     }
