@@ -416,6 +416,29 @@ void readPasswordFile(Reader& reader, const toml::node& value, CallSettings& cal
     call.passwordFile = *path;
 }
 
+constexpr std::array<std::pair<MediaEncryption, QStringView>, 4> kMediaEncryptions{{
+    {MediaEncryption::None, u"none"},
+    {MediaEncryption::Srtp, u"srtp"},
+    {MediaEncryption::SrtpMandatory, u"srtp-mandatory"},
+    {MediaEncryption::DtlsSrtp, u"dtls-srtp"},
+}};
+
+void readMediaEncryption(Reader& reader, const toml::node& value, CallSettings& call) {
+    const std::optional<QString> word = reader.text(value, u"media-encryption", u"\"srtp-mandatory\"");
+    if (!word)
+        return;
+    for (const auto& [encryption, name] : kMediaEncryptions) {
+        if (*word == name) {
+            call.mediaEncryption = encryption;
+            return;
+        }
+    }
+    reader.problem(value.source().begin,
+                   QStringLiteral("media-encryption must be \"none\", \"srtp\", \"srtp-mandatory\" or "
+                                  "\"dtls-srtp\", not %1")
+                       .arg(quoted(*word)));
+}
+
 void readDoorKey(Reader& reader, const toml::node& value, CallSettings& call) {
     const std::optional<QString> key = reader.text(value, u"door-key", u"\"9\"");
     if (!key)
@@ -443,7 +466,7 @@ void readNoAnswer(Reader& reader, const toml::node& value, CallSettings& call) {
     call.noAnswerSeconds = int(seconds->get());
 }
 
-constexpr std::array<Key<CallSettings>, 7> kCallKeys{{
+constexpr std::array<Key<CallSettings>, 8> kCallKeys{{
     {"account", true, readCallAddress<&CallSettings::account>},
     {"registrar", false, readCallAddress<&CallSettings::registrar>},
     {"password-file", false, readPasswordFile},
@@ -451,6 +474,7 @@ constexpr std::array<Key<CallSettings>, 7> kCallKeys{{
     {"concierge-address", false, readCallAddress<&CallSettings::conciergeAddress>},
     {"door-key", false, readDoorKey},
     {"no-answer", false, readNoAnswer},
+    {"media-encryption", false, readMediaEncryption},
 }};
 
 // The file's sections: a table ([directory]) or a list of tables ([[resident]]), each read by

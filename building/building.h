@@ -25,6 +25,10 @@ struct Resident {
     friend bool operator==(const Resident&, const Resident&) = default;
 };
 
+// How a call's sound is encrypted ("none", "srtp", "srtp-mandatory", "dtls-srtp"): SRTP with keys
+// in the SDP, offered or demanded, or keyed by DTLS on the media path.
+enum class MediaEncryption { None, Srtp, SrtpMandatory, DtlsSrtp };
+
 // The building's [call] section: how the call agent reaches the residents' phones. The password
 // itself is never here: the agent reads the file named, and nothing else does.
 struct CallSettings {
@@ -35,6 +39,7 @@ struct CallSettings {
     QString conciergeAddress; // empty: the concierge is reached as a suite
     QString doorKey = QStringLiteral("9");
     int noAnswerSeconds = 30;
+    MediaEncryption mediaEncryption = MediaEncryption::None;
 
     friend bool operator==(const CallSettings&, const CallSettings&) = default;
 };

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QUrl>
+#include <array>
 
 namespace vexa::agent {
 namespace {
@@ -54,6 +55,26 @@ Result<QString> readPassword(const QString& path) {
     return password;
 }
 
+// What baresip calls each media encryption in an account (";mediaenc="), and the module that
+// brings it.
+struct MediaEncryptionName {
+    MediaEncryption encryption;
+    const char* mediaenc;
+    const char* module;
+};
+constexpr std::array<MediaEncryptionName, 3> kMediaEncryptionNames{{
+    {MediaEncryption::Srtp, "srtp", "srtp.so"},
+    {MediaEncryption::SrtpMandatory, "srtp-mand", "srtp.so"},
+    {MediaEncryption::DtlsSrtp, "dtls_srtp", "dtls_srtp.so"},
+}};
+
+const MediaEncryptionName* mediaEncryptionName(MediaEncryption encryption) {
+    for (const MediaEncryptionName& name : kMediaEncryptionNames)
+        if (name.encryption == encryption)
+            return &name;
+    return nullptr;
+}
+
 // The module that drives `device` ("alsa,default" needs alsa.so).
 QString moduleOf(const QString& device) {
     return device.section(u',', 0, 0) + QStringLiteral(".so");
@@ -86,6 +107,8 @@ Result<Done> writeBaresipSetup(const CallSettings& call, const BaresipOptions& o
     for (const QString& module : QStringList{moduleOf(options.audioSource), moduleOf(options.audioPlayer)})
         if (!config.contains(QStringLiteral("module ") + module))
             config << QStringLiteral("module ") + module;
+    if (const MediaEncryptionName* name = mediaEncryptionName(call.mediaEncryption))
+        config << QStringLiteral("module %1").arg(QLatin1String(name->module));
     if (!QHostAddress(own.address).isNull()) {
         config << QStringLiteral("sip_listen %1:%2").arg(own.address).arg(own.port);
         config << QStringLiteral("net_interface %1").arg(own.address);
@@ -108,6 +131,8 @@ Result<QString> accountLine(const CallSettings& call) {
     } else {
         account += QStringLiteral(";regint=600;outbound=\"%1\"").arg(call.registrar);
     }
+    if (const MediaEncryptionName* name = mediaEncryptionName(call.mediaEncryption))
+        account += QStringLiteral(";mediaenc=%1").arg(QLatin1String(name->mediaenc));
     if (!call.passwordFile.isEmpty()) {
         const Result<QString> password = readPassword(call.passwordFile);
         if (!password)

@@ -32,7 +32,10 @@ CallAgent::CallAgent(CallSettings call, Options options, Clock& clock)
     m_session = std::make_unique<CallSession>(
         CallSession::Settings{.doorKey = m_call.doorKey,
                               .noAnswer = Millis(m_call.noAnswerSeconds) * 1000,
-                              .registers = !m_call.registrar.isEmpty()},
+                              .registers = !m_call.registrar.isEmpty(),
+                              .keysNeedEncryptedSound =
+                                  m_call.mediaEncryption == MediaEncryption::SrtpMandatory ||
+                                  m_call.mediaEncryption == MediaEncryption::DtlsSrtp},
         clock,
         [this](const BaresipCommand& command) {
             if (m_control)

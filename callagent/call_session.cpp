@@ -4,6 +4,7 @@
 #include "io/printable.h"
 
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <algorithm>
 #include <utility>
 
@@ -28,6 +29,17 @@ int weight(CallEnd cause) {
 }
 
 } // namespace
+
+QString dialledAs(const QString& address) {
+    if (!address.startsWith(u"sips:", Qt::CaseInsensitive))
+        return address;
+    // A transport named with sips: is the one under TLS ("sips:x;transport=tcp" is TLS over TCP).
+    static const QRegularExpression transport(QStringLiteral(";transport=[^;?]*"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const qsizetype headers = address.indexOf(u'?');
+    return QStringLiteral("sip:") + address.mid(5, headers < 0 ? -1 : headers - 5).remove(transport) +
+           QStringLiteral(";transport=tls") + (headers < 0 ? QString() : address.mid(headers));
+}
 
 CallEnd unansweredCause(QStringView detail) {
     bool isCode = false;
@@ -79,8 +91,8 @@ void CallSession::call(const QStringList& addresses) {
 void CallSession::dial(const QStringList& addresses) {
     m_legs.reserve(std::size_t(addresses.size()));
     for (const QString& address : addresses) {
-        m_legs.push_back({address});
-        m_command({QStringLiteral("dial"), address, QStringLiteral("dial")});
+        m_legs.push_back({address, dialledAs(address)});
+        m_command({QStringLiteral("dial"), m_legs.back().dialled, QStringLiteral("dial")});
     }
 }
 
@@ -93,6 +105,10 @@ void CallSession::hangUp() {
 }
 
 CallSession::Leg* CallSession::legFor(const QJsonObject& event) {
+    // A call coming in is never one the panel placed, whatever address it gives: until a leg has
+    // its id, a stranger calling in that phone's name would otherwise take its place.
+    if (text(event, "direction") == u"incoming")
+        return nullptr;
     const QString id = text(event, "id");
     if (!id.isEmpty()) {
         for (Leg& leg : m_legs)
@@ -103,7 +119,7 @@ CallSession::Leg* CallSession::legFor(const QJsonObject& event) {
     const QString peer = text(event, "peeruri");
     Leg* best = nullptr;
     for (Leg& leg : m_legs) {
-        const bool same = peer == leg.address || peer.startsWith(leg.address + u';');
+        const bool same = peer == leg.dialled || peer.startsWith(leg.dialled + u';');
         if (same && leg.id.isEmpty() && leg.state != LegState::Closed)
             best = &leg;
     }
@@ -215,8 +231,13 @@ void CallSession::baresipSaid(const QJsonObject& message) {
         m_clock.cancel(m_noAnswer);
         hangUpAllBut(leg);
         tell({.stage = CallStage::Answered, .address = leg->address});
+    } else if (type == u"CALL_MENC") {
+        // "0,audio,AES_CM_128_HMAC_SHA1_80" with keys in the SDP, "0,audio,RTP" once DTLS has
+        // keyed the sound's RTP.
+        leg->soundEncrypted = leg->soundEncrypted || text(message, "param").contains(u",audio,");
     } else if (type == u"CALL_DTMF_START") {
-        if (leg == m_answered && text(message, "param") == m_settings.doorKey)
+        if (leg == m_answered && text(message, "param") == m_settings.doorKey &&
+            (leg->soundEncrypted || !m_settings.keysNeedEncryptedSound))
             tell({.stage = CallStage::DoorKey, .address = leg->address});
     } else if (type == u"CALL_CLOSED") {
         legClosed(*leg, text(message, "param"));

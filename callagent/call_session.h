@@ -24,6 +24,9 @@ public:
         QString doorKey = QStringLiteral("9");
         Millis noAnswer = 30000;
         bool registers = false; // a registrar is configured: calls wait for its first answer
+        // The sound must be encrypted: a key counts only once baresip says it is. Until DTLS has
+        // keyed SRTP, baresip takes plain RTP from anyone, a key pressed by a stranger included.
+        bool keysNeedEncryptedSound = false;
     };
 
     CallSession(Settings settings, Clock& clock, Command command, Listener listener);
@@ -39,9 +42,11 @@ public:
 private:
     enum class LegState { Calling, Ringing, Answered, Closed };
     struct Leg {
-        QString address;
-        QString id; // baresip's call id, once an event has told it
+        QString address; // as the panel gave it
+        QString dialled; // as baresip is told it, and names it
+        QString id;      // baresip's call id, once an event has told it
         LegState state = LegState::Calling;
+        bool soundEncrypted = false;
         QString detail; // why it closed
     };
 
@@ -71,6 +76,10 @@ private:
     QString m_registerDetail;
     Clock::Handle m_noAnswer = 0;
 };
+
+// `address` as baresip 1.0.0 can dial it: it takes every address for a sip: one ("sips:x" would
+// become "sip:sips:x"), so a sips: address goes as sip: over TLS, its headers (?…) after.
+QString dialledAs(const QString& address);
 
 // The cause a SIP stack's closing words give ("486 Busy Here", "408 Request Timeout",
 // "Connection refused", "Network is unreachable") for a leg that was never answered.

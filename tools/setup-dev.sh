@@ -5,8 +5,9 @@
 # for the fuzzer; cage, Xwayland and Qt's Wayland plugin for the kiosk; for
 # tools/check-package.sh, dpkg-dev, lintian, systemd's systemd-analyze, man and python3; and, for
 # tools/check-appliance.sh, mmdebstrap and QEMU, which make and boot a lobby computer; Kamailio,
-# the building's SIP server in the real calls' tests; the JACK server (dummy driver) and its
-# client library, the sound card of the calls' audio test and delay benchmark.
+# the building's SIP server in the real calls' tests, and openssl, which makes a phone's TLS
+# certificate there; the JACK server (dummy driver) and its client library, the sound card of the
+# calls' audio test and delay benchmark.
 # Safe to run again: only missing packages are installed.
 set -euo pipefail
 
@@ -18,7 +19,7 @@ packages=(
   cage xwayland qt6-wayland
   dpkg-dev lintian systemd man-db python3
   mmdebstrap qemu-system-x86 e2fsprogs
-  kamailio
+  kamailio openssl
   jackd2 libjack-jackd2-dev
 )
 bash "$(dirname "$0")/setup.sh"

@@ -121,19 +121,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"CallMissingItsAddresses",
                 "[call]\ndoor-key = \"9\"\n",
                 {"F:1:1: missing account in [call]", "F:1:1: missing address in [call]"}},
-        BadCase{"CallKeysWrong",
-                "[call]\naccount = \"panel@127.0.0.1\"\naddress = \"sip:desk@127.0.0.1\"\n"
-                "password-file = \"sip-password\"\ndoor-key = \"99\"\nno-answer = 2\nregistar = \"sip:x\"\n"
-                "concierge-address = 5\n",
-                {"F:2:11: address \"panel@127.0.0.1\" is not a SIP address (sip:…)",
-                 "F:3:11: address \"sip:desk@127.0.0.1\" has no {suite} for the suite's code",
-                 "F:4:17: password-file \"sip-password\" must be a whole path, from /",
-                 "F:5:12: door-key must be one key of a phone, 0 to 9, * or #, not \"99\"",
-                 "F:6:13: no-answer must be a number of seconds from 5 to 300, not 2",
-                 "F:7:1: unknown key \"registar\" in [call]; the keys are account, registrar, password-file, "
-                 "address, concierge-address, door-key, no-answer",
-                 "F:8:21: a SIP address must be text in quotes, such as \"sip:panel@example.org\", not a "
-                 "number"}},
+        BadCase{
+            "CallKeysWrong",
+            "[call]\naccount = \"panel@127.0.0.1\"\naddress = \"sip:desk@127.0.0.1\"\n"
+            "password-file = \"sip-password\"\ndoor-key = \"99\"\nno-answer = 2\nregistar = \"sip:x\"\n"
+            "concierge-address = 5\nmedia-encryption = \"zrtp\"\n",
+            {"F:2:11: address \"panel@127.0.0.1\" is not a SIP address (sip:…)",
+             "F:3:11: address \"sip:desk@127.0.0.1\" has no {suite} for the suite's code",
+             "F:4:17: password-file \"sip-password\" must be a whole path, from /",
+             "F:5:12: door-key must be one key of a phone, 0 to 9, * or #, not \"99\"",
+             "F:6:13: no-answer must be a number of seconds from 5 to 300, not 2",
+             "F:7:1: unknown key \"registar\" in [call]; the keys are account, registrar, password-file, "
+             "address, concierge-address, door-key, no-answer, media-encryption",
+             "F:8:21: a SIP address must be text in quotes, such as \"sip:panel@example.org\", not a "
+             "number",
+             "F:9:20: media-encryption must be \"none\", \"srtp\", \"srtp-mandatory\" or \"dtls-srtp\", not "
+             "\"zrtp\""}},
         BadCase{"CallNotATable",
                 "call = \"sip:desk@127.0.0.1\"\n",
                 {"F:1:8: call must be a table, [call], not text"}},
@@ -180,7 +183,8 @@ TEST_F(BuildingFile, ReadsTheCallSection) {
                                                 "address = \"sip:{suite}@127.0.0.1:5080\"\n"
                                                 "concierge-address = \"sip:desk@127.0.0.1:5080\"\n"
                                                 "door-key = \"#\"\n"
-                                                "no-answer = 45\n");
+                                                "no-answer = 45\n"
+                                                "media-encryption = \"dtls-srtp\"\n");
     const BuildingRead read = readBuilding(path);
     ASSERT_TRUE(read.ok()) << problemTexts(read).join(u'\n').toStdString();
     ASSERT_TRUE(read.building.call.has_value());
@@ -191,6 +195,7 @@ TEST_F(BuildingFile, ReadsTheCallSection) {
     EXPECT_EQ(call.conciergeAddress, u"sip:desk@127.0.0.1:5080"_qs);
     EXPECT_EQ(call.doorKey, u"#"_qs);
     EXPECT_EQ(call.noAnswerSeconds, 45);
+    EXPECT_EQ(call.mediaEncryption, MediaEncryption::DtlsSrtp);
     EXPECT_EQ(suiteAddress(call, u"0042"), u"sip:0042@127.0.0.1:5080"_qs);
 
     const BuildingRead least = readBuilding(
@@ -199,6 +204,8 @@ TEST_F(BuildingFile, ReadsTheCallSection) {
     EXPECT_EQ(least.building.call->doorKey, u"9"_qs);
     EXPECT_EQ(least.building.call->noAnswerSeconds, 30);
     EXPECT_TRUE(least.building.call->registrar.isEmpty());
+    EXPECT_EQ(least.building.call->mediaEncryption, MediaEncryption::None);
+
     EXPECT_FALSE(readBuilding(write("building.toml", kResident)).building.call.has_value());
 }
 

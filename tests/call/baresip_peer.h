@@ -135,10 +135,11 @@ class BaresipPeer {
 public:
     // `user` answers at sip:user@127.0.0.1:sipPort, or registered at `registrar` (a port on
     // 127.0.0.1) as sip:user@127.0.0.1:registrar; "auto" answers at once, "manual" rings.
-    // Its microphone plays `tone` and its loudspeaker goes nowhere, unless `audio` gives baresip's
-    // lines for a sound card of the test's.
+    // Its microphone plays `tone` and its loudspeaker goes nowhere; without a tone, `moreConfig`
+    // gives its sound (a sound card of the test's). `accountParameters` go on its account as they
+    // are (";mediaenc=srtp-mand"), `moreConfig` at the end of its config ("sip_certificate PATH").
     BaresipPeer(const QString& folder, const QString& user, const QString& answerMode, const QString& tone,
-                quint16 registrar = 0, const QString& audio = {})
+                quint16 registrar = 0, const QString& accountParameters = {}, const QString& moreConfig = {})
         : m_sipPort(freePort()), m_user(user), m_registrar(registrar) {
         QDir().mkpath(folder);
         const quint16 control = freePort();
@@ -148,19 +149,20 @@ public:
                                     "sip_listen 127.0.0.1:%1\n"
                                     "net_interface 127.0.0.1\n"
                                     "module_path /usr/lib/baresip/modules\n"
-                                    "module g722.so\nmodule g711.so\n"
+                                    "module g722.so\nmodule g711.so\nmodule srtp.so\nmodule dtls_srtp.so\n"
                                     "module_tmp account.so\nmodule_app menu.so\nmodule_app ctrl_tcp.so\n"
                                     "ctrl_tcp_listen 127.0.0.1:%2\n")
                          .arg(m_sipPort)
                          .arg(control)
                          .toUtf8());
-        config.write(!audio.isEmpty() ? audio.toUtf8()
-                                      : QStringLiteral("audio_player aubridge,%1\n"
-                                                       "audio_source aufile,%2\n"
-                                                       "audio_alert aubridge,%1\n"
-                                                       "module aufile.so\nmodule aubridge.so\n")
-                                            .arg(user, tone)
-                                            .toUtf8());
+        if (!tone.isEmpty())
+            config.write(QStringLiteral("audio_player aubridge,%1\n"
+                                        "audio_source aufile,%2\n"
+                                        "audio_alert aubridge,%1\n"
+                                        "module aufile.so\nmodule aubridge.so\n")
+                             .arg(user, tone)
+                             .toUtf8());
+        config.write(moreConfig.toUtf8() + '\n');
         config.close();
         // No account at start: added once the test hears baresip's events, so that it hears the
         // registration too.
@@ -175,15 +177,16 @@ public:
             return m_control.waitForConnected(100);
         });
         command(QStringLiteral("uanew"),
-                registrar ? QStringLiteral("<sip:%1@127.0.0.1:%2>;regint=60;outbound=\"sip:127.0.0.1:%2\";"
-                                           "answermode=%3")
-                                .arg(user)
-                                .arg(registrar)
-                                .arg(answerMode)
-                          : QStringLiteral("<sip:%1@127.0.0.1:%2>;regint=0;answermode=%3")
-                                .arg(user)
-                                .arg(m_sipPort)
-                                .arg(answerMode));
+                (registrar ? QStringLiteral("<sip:%1@127.0.0.1:%2>;regint=60;outbound=\"sip:127.0.0.1:%2\";"
+                                            "answermode=%3")
+                                 .arg(user)
+                                 .arg(registrar)
+                                 .arg(answerMode)
+                           : QStringLiteral("<sip:%1@127.0.0.1:%2>;regint=0;answermode=%3")
+                                 .arg(user)
+                                 .arg(m_sipPort)
+                                 .arg(answerMode)) +
+                    accountParameters);
     }
     ~BaresipPeer() { stopOwned(m_process); }
 
@@ -206,6 +209,12 @@ public:
     bool waitToSee(const QString& type) {
         return waitFor([&] { return m_seen.contains(type); });
     }
+    // What baresip said with the last event of `type` ("Connection reset by peer" with a
+    // CALL_CLOSED), or nothing.
+    QString paramOf(const QString& type) const {
+        const qsizetype last = m_seen.lastIndexOf(type);
+        return last >= 0 ? m_params.at(last) : QString();
+    }
 
 private:
     void onReadable() {
@@ -216,8 +225,10 @@ private:
                 return;
             const QJsonObject o = QJsonDocument::fromJson(m_buffer.mid(colon + 1, length)).object();
             m_buffer.remove(0, colon + length + 2);
-            if (o.value(QStringLiteral("event")).toBool())
+            if (o.value(QStringLiteral("event")).toBool()) {
                 m_seen << o.value(QStringLiteral("type")).toString();
+                m_params << o.value(QStringLiteral("param")).toString();
+            }
         }
     }
 
@@ -228,6 +239,7 @@ private:
     QTcpSocket m_control;
     QByteArray m_buffer;
     QStringList m_seen;
+    QStringList m_params; // each event's, beside m_seen
 };
 
 } // namespace vexa::testing

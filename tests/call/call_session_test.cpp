@@ -7,6 +7,7 @@
 #include "qt_printers.h"
 
 #include <QJsonObject>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace vexa::testing {
@@ -25,10 +26,13 @@ protected:
               },
               [this](const CallEvent& e) { events << describe(e); }) {}
 
-    // An event as baresip's ctrl_tcp gives it.
+    // An event as baresip's ctrl_tcp gives it, which tells the calls coming in from those going out.
     void said(const char* type, const QString& peer, const QString& id, const QString& param = {}) {
+        if (QLatin1String(type) == u"CALL_INCOMING")
+            incoming.insert(id);
         session.baresipSaid({{u"event"_qs, true},
                              {u"type"_qs, QString::fromLatin1(type)},
+                             {u"direction"_qs, incoming.contains(id) ? u"incoming"_qs : u"outgoing"_qs},
                              {u"peeruri"_qs, peer + u";transport=udp"_qs},
                              {u"id"_qs, id},
                              {u"param"_qs, param}});
@@ -38,6 +42,7 @@ protected:
     }
 
     ManualClock clock;
+    QSet<QString> incoming; // ids of calls coming in
     QStringList commands;
     QStringList events;
     CallSession session;
@@ -137,7 +142,51 @@ TEST_F(CallSessionTest, RefusesCallsComingInEvenFromAnAddressLikeTheOneCalled) {
     session.call({home});
     said("CALL_INCOMING", home + u".example"_qs, u"like"_qs);
     EXPECT_EQ(commands, (QStringList{u"dial sip:1901@pbx"_qs, u"callfind like"_qs, u"hangup if found"_qs}));
+    // In the very name of the phone rung, before that phone has said a word.
+    commands.clear();
+    said("CALL_INCOMING", home, u"same"_qs);
+    said("CALL_DTMF_START", home, u"same"_qs, u"9"_qs);
+    EXPECT_EQ(commands, (QStringList{u"callfind same"_qs, u"hangup if found"_qs}));
     EXPECT_TRUE(events.isEmpty());
+    said("CALL_RINGING", home, u"h"_qs);
+    said("CALL_ESTABLISHED", home, u"h"_qs);
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + home}));
+}
+
+// baresip dials every address as sip:, so a sips: one goes as sip: over TLS, and is known by
+// that name in baresip's reports; the panel hears of it by its own.
+TEST_F(CallSessionTest, DialsASipsAddressOverTls) {
+    const QString secure = u"sips:1901@pbx:5061"_qs;
+    session.call({secure, u"sips:desk@pbx;transport=tcp"_qs});
+    EXPECT_EQ(commands, (QStringList{u"dial sip:1901@pbx:5061;transport=tls"_qs,
+                                     u"dial sip:desk@pbx;transport=tls"_qs}));
+    said("CALL_RINGING", u"sip:1901@pbx:5061;transport=tls"_qs, u"s"_qs);
+    said("CALL_ESTABLISHED", u"sip:1901@pbx:5061;transport=tls"_qs, u"s"_qs);
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + secure}));
+    EXPECT_EQ(agent::dialledAs(u"sip:1901@pbx"_qs), u"sip:1901@pbx"_qs);
+    EXPECT_EQ(agent::dialledAs(u"SIPS:1901@pbx;transport=TCP;lr?subject=door"_qs),
+              u"sip:1901@pbx;lr;transport=tls?subject=door"_qs);
+}
+
+// With the sound to be encrypted, a key before baresip says it is could be anyone's.
+TEST_F(CallSessionTest, AKeyCountsOnlyOnceTheSoundIsEncryptedWhenItMustBe) {
+    CallSession encrypted(
+        {.keysNeedEncryptedSound = true}, clock, [](const agent::BaresipCommand&) {},
+        [this](const CallEvent& e) { events << describe(e); });
+    encrypted.call({home});
+    auto say = [&](const char* type, const QString& param = {}) {
+        encrypted.baresipSaid({{u"event"_qs, true},
+                               {u"type"_qs, QString::fromLatin1(type)},
+                               {u"direction"_qs, u"outgoing"_qs},
+                               {u"peeruri"_qs, home},
+                               {u"id"_qs, u"h"_qs},
+                               {u"param"_qs, param}});
+    };
+    say("CALL_ESTABLISHED");
+    say("CALL_DTMF_START", u"9"_qs);
+    say("CALL_MENC", u"0,audio,RTP"_qs);
+    say("CALL_DTMF_START", u"9"_qs);
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"answered "_qs + home, u"door-key "_qs + home}));
 }
 
 TEST_F(CallSessionTest, EndsAtOnceWhileTheRegistrarRefuses) {

@@ -1,94 +1,14 @@
 // Real calls: the panel's CallLink, the real vexa-call-agent with Debian's baresip, and a
 // resident's phone that is another real baresip, all on 127.0.0.1 in the test's own folder.
 // Skipped where baresip is not installed.
-#include "call/call_link.h"
-#include "clock/clock.h"
-
-#include "baresip_peer.h"
 #include "kamailio_registrar.h"
-#include "qt_printers.h"
+#include "real_call_fixture.h"
 
 #include <QDirIterator>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <QStandardPaths>
 
 namespace vexa::testing {
 namespace {
-
-class RealCalls : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (baresipProgram().isEmpty())
-            GTEST_SKIP() << "baresip is not installed (Debian's baresip-core)";
-        ASSERT_TRUE(dir.isValid());
-        tone = dir.filePath(u"tone.wav"_qs);
-        writeTone(tone, 60);
-    }
-    void TearDown() override {
-        stopOwned(agent);
-        // Under the sanitizers, the agent's own faults are in what it said.
-        QFile log(dir.filePath(u"agent.log"_qs));
-        if (log.open(QIODevice::ReadOnly)) {
-            const QByteArray said = log.readAll();
-            EXPECT_FALSE(said.contains("Sanitizer") || said.contains("runtime error")) << said.toStdString();
-        }
-    }
-
-    // The agent, for a building whose phones wait `noAnswer` seconds; registering at
-    // 127.0.0.1:`registrar` with `password`, if given.
-    void startAgent(int noAnswer = 30, quint16 registrar = 0, const QByteArray& password = {}) {
-        stopOwned(agent);
-        const QString building = dir.filePath(u"building.toml"_qs);
-        QFile file(building);
-        file.open(QIODevice::WriteOnly);
-        file.write(QStringLiteral("[call]\naccount = \"sip:panel@127.0.0.1:%1\"\n"
-                                  "address = \"sip:{suite}@127.0.0.1:5080\"\nno-answer = %2\n")
-                       .arg(freePort())
-                       .arg(noAnswer)
-                       .toUtf8());
-        if (registrar) {
-            const QString passwordFile = dir.filePath(u"sip-password"_qs);
-            QFile secret(passwordFile);
-            secret.open(QIODevice::WriteOnly);
-            secret.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            secret.write(password + '\n');
-            file.write(QStringLiteral("registrar = \"sip:127.0.0.1:%1\"\npassword-file = \"%2\"\n")
-                           .arg(registrar)
-                           .arg(passwordFile)
-                           .toUtf8());
-        }
-        file.close();
-        ASSERT_TRUE(startCallAgent(agent, QStringLiteral(VEXA_CALL_AGENT), building, socket,
-                                   dir.filePath(u"agent"_qs), tone, dir.filePath(u"agent.log"_qs)))
-            << "the agent stopped";
-        if (!link)
-            link = std::make_unique<CallLink>(socket, clock,
-                                              [this](const CallEvent& e) { events << describe(e); });
-        ASSERT_TRUE(waitFor([&] { return link->agentThere(); })) << "the link never reached the agent";
-    }
-
-    std::unique_ptr<BaresipPeer> phone(const QString& user, const char* answerMode) {
-        auto peer =
-            std::make_unique<BaresipPeer>(dir.filePath(user), user, QString::fromLatin1(answerMode), tone);
-        EXPECT_TRUE(peer->ready()) << "the resident's baresip did not start";
-        return peer;
-    }
-
-    bool waitForEvent(const QString& event) {
-        return waitFor([&] { return events.contains(event); });
-    }
-    bool waitForEnd() {
-        return waitFor([&] { return !events.isEmpty() && events.last().startsWith(u"ended"_qs); });
-    }
-
-    QTemporaryDir dir;
-    QString tone;
-    QString socket = dir.filePath(u"call.sock"_qs);
-    QProcess agent;
-    QtClock clock;
-    std::unique_ptr<CallLink> link;
-    QStringList events;
-};
 
 TEST_F(RealCalls, TheResidentAnswersOpensTheDoorAndHangsUp) {
     const auto resident = phone(u"1901"_qs, "auto");
@@ -198,6 +118,51 @@ TEST_F(RealCalls, ANewCallReplacesTheOneRinging) {
     EXPECT_TRUE(first->waitToSee(u"CALL_CLOSED"_qs)) << "the first phone still rings";
 }
 
+TEST_F(RealCalls, ThePanelHangsUpAfterTheAnswer) {
+    const auto resident = phone(u"1901"_qs, "auto");
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    link->call({resident->address()});
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
+    ASSERT_TRUE(resident->waitToSee(u"CALL_ESTABLISHED"_qs));
+    link->hangUp();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + resident->address(),
+                                   u"ended hung-up-here"_qs}));
+    EXPECT_FALSE(link->inCall());
+    // The phone had the BYE: it says its call ended from the far side.
+    ASSERT_TRUE(resident->waitToSee(u"CALL_CLOSED"_qs)) << "the phone is still in the call";
+    EXPECT_EQ(resident->paramOf(u"CALL_CLOSED"_qs), u"Connection reset by peer"_qs);
+    const QStringList& seen = resident->seen();
+    EXPECT_LT(seen.indexOf(u"CALL_ESTABLISHED"_qs), seen.indexOf(u"CALL_CLOSED"_qs));
+}
+
+TEST_F(RealCalls, ANewCallWhileAnsweredHangsUpTheFirstAndRingsTheSecond) {
+    const auto first = phone(u"1901"_qs, "auto");
+    const auto second = phone(u"1902"_qs, "manual");
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    link->call({first->address()});
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + first->address())) << events.join(u'|').toStdString();
+    ASSERT_TRUE(first->waitToSee(u"CALL_ESTABLISHED"_qs));
+    link->call({second->address()});
+    ASSERT_TRUE(second->waitToSee(u"CALL_INCOMING"_qs)) << "the second phone never rang";
+    ASSERT_TRUE(first->waitToSee(u"CALL_CLOSED"_qs)) << "the first phone is still in the call";
+    EXPECT_EQ(first->paramOf(u"CALL_CLOSED"_qs), u"Connection reset by peer"_qs);
+    ASSERT_TRUE(waitFor([&] { return events.count(u"ringing"_qs) == 2; })) << events.join(u'|').toStdString();
+    // The first call's end is under its own number, which the panel has given up on: the second
+    // call's events follow the first's answer.
+    second->command(u"accept"_qs);
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + second->address())) << events.join(u'|').toStdString();
+    second->command(u"sndcode"_qs, u"9"_qs);
+    ASSERT_TRUE(waitForEvent(u"door-key "_qs + second->address())) << events.join(u'|').toStdString();
+    second->command(u"hangup"_qs);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(
+        events,
+        (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + first->address(), u"dialing"_qs,
+                     u"ringing"_qs, u"answered "_qs + second->address(), u"door-key "_qs + second->address(),
+                     u"ended hung-up "_qs + second->address() + u" (Connection reset by peer)"_qs}));
+}
+
 TEST_F(RealCalls, TheAgentDiesMidCallAndIsReachedAgainWhenBack) {
     const auto resident = phone(u"1901"_qs, "auto");
     ASSERT_NO_FATAL_FAILURE(startAgent());
@@ -217,6 +182,77 @@ TEST_F(RealCalls, TheAgentDiesMidCallAndIsReachedAgainWhenBack) {
     ASSERT_NO_FATAL_FAILURE(startAgent()); // the link finds it again by itself
     link->call({resident->address()});
     EXPECT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
+}
+
+// The sound encrypted as the building file asks, against a phone that demands it: a call with
+// no encryption is refused by the phone (488), an encrypted one is answered and the door key
+// comes through. SRTP merely offered goes as plain RTP with keys beside it, which only a phone
+// that takes either accepts.
+TEST_F(RealCalls, TheSoundIsEncryptedAsTheBuildingAsks) {
+    struct Case {
+        const char* encryption; // the building's
+        const char* phoneDemands;
+        bool answered;
+    };
+    for (const Case& c : {Case{"none", "srtp-mand", false}, Case{"none", "dtls_srtp", false},
+                          Case{"srtp-mandatory", "srtp-mand", true}, Case{"srtp", "srtp", true},
+                          Case{"dtls-srtp", "dtls_srtp", true}}) {
+        SCOPED_TRACE(c.encryption);
+        const QString user = u"19"_qs + QString::fromLatin1(c.phoneDemands).remove(u'-');
+        auto resident = std::make_unique<BaresipPeer>(dir.filePath(user), user, u"auto"_qs, tone, 0,
+                                                      u";mediaenc="_qs + QString::fromLatin1(c.phoneDemands));
+        ASSERT_TRUE(resident->ready());
+        callKeys = "media-encryption = \"" + QByteArray(c.encryption) + "\"\n";
+        ASSERT_NO_FATAL_FAILURE(startAgent());
+        events.clear();
+        link->call({resident->address()});
+        if (!c.answered) {
+            ASSERT_TRUE(waitForEnd()) << events.join(u'|').toStdString();
+            EXPECT_TRUE(events.last().startsWith(u"ended refused "_qs)) << events.join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
+        resident->command(u"sndcode"_qs, u"9"_qs);
+        ASSERT_TRUE(waitForEvent(u"door-key "_qs + resident->address())) << events.join(u'|').toStdString();
+        link->hangUp();
+        ASSERT_TRUE(waitForEnd());
+    }
+}
+
+// A sips: address, which baresip cannot dial as it is, reaches the phone over TLS. The phone's
+// certificate is made for the test; baresip 1.0.0 does not check it (see docs/calls.md).
+TEST_F(RealCalls, ASipsAddressIsCalledOverTls) {
+    const QString openssl = QStandardPaths::findExecutable(u"openssl"_qs);
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "openssl is not installed";
+    const QString key = dir.filePath(u"phone-key.pem"_qs), certificate = dir.filePath(u"phone-cert.pem"_qs);
+    QProcess make;
+    make.start(openssl, {u"req"_qs, u"-x509"_qs, u"-newkey"_qs, u"ec"_qs, u"-pkeyopt"_qs,
+                         u"ec_paramgen_curve:prime256v1"_qs, u"-nodes"_qs, u"-days"_qs, u"2"_qs, u"-subj"_qs,
+                         u"/CN=127.0.0.1"_qs, u"-keyout"_qs, key, u"-out"_qs, certificate});
+    ASSERT_TRUE(make.waitForFinished(20000) && make.exitCode() == 0)
+        << make.readAllStandardError().toStdString();
+    // baresip takes its key and certificate in one file.
+    QFile pem(dir.filePath(u"phone.pem"_qs)), keyFile(key), certificateFile(certificate);
+    ASSERT_TRUE(pem.open(QIODevice::WriteOnly) && keyFile.open(QIODevice::ReadOnly) &&
+                certificateFile.open(QIODevice::ReadOnly));
+    pem.write(keyFile.readAll() + certificateFile.readAll());
+    pem.close();
+
+    auto resident = std::make_unique<BaresipPeer>(dir.filePath(u"1901"_qs), u"1901"_qs, u"auto"_qs, tone, 0,
+                                                  QString(), u"sip_certificate "_qs + pem.fileName());
+    ASSERT_TRUE(resident->ready());
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    // baresip takes TLS on the port after its own.
+    const QString address = QStringLiteral("sips:1901@127.0.0.1:%1").arg(resident->sipPort() + 1);
+    link->call({address});
+    ASSERT_TRUE(waitForEvent(u"answered "_qs + address)) << events.join(u'|').toStdString();
+    resident->command(u"sndcode"_qs, u"9"_qs);
+    ASSERT_TRUE(waitForEvent(u"door-key "_qs + address)) << events.join(u'|').toStdString();
+    link->hangUp();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + address,
+                                   u"door-key "_qs + address, u"ended hung-up-here"_qs}));
 }
 
 // Through the building's own SIP server: the panel registers with its password, the resident's
