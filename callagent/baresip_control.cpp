@@ -12,10 +12,19 @@ constexpr qsizetype kMaxMessage = 256 * 1024;
 
 } // namespace
 
-BaresipControl::BaresipControl(Message message, Closed closed)
+BaresipControl::BaresipControl(Message message, Closed closed, int answerWithinMs)
     : m_message(std::move(message)), m_closed(std::move(closed)) {
     QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { onReadable(); });
     QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed(); });
+    m_answerDeadline.setSingleShot(true);
+    m_answerDeadline.setInterval(answerWithinMs);
+    QObject::connect(&m_answerDeadline, &QTimer::timeout, [this] {
+        qCCritical(lcCall).noquote() << QStringLiteral(
+                                            "baresip has not answered '%1' within %2 s; taking it for stuck")
+                                            .arg(m_sent)
+                                            .arg(m_answerDeadline.interval() / 1000.0);
+        m_socket.abort();
+    });
 }
 
 bool BaresipControl::connectTo(quint16 port, int waitMs) {
@@ -42,6 +51,8 @@ void BaresipControl::sendNext() {
         m_socket.write(QByteArray::number(json.size()) + ':' + json + ',');
         m_socket.flush();
         m_awaiting = true;
+        m_sent = next.command;
+        m_answerDeadline.start();
         return;
     }
 }
@@ -50,6 +61,7 @@ void BaresipControl::onMessage(const QJsonObject& message) {
     const bool response = message.value(QLatin1String("response")).toBool();
     if (response) {
         m_awaiting = false;
+        m_answerDeadline.stop();
         m_lastOk = message.value(QLatin1String("ok")).toBool();
     }
     m_message(message);

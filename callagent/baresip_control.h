@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 #include <deque>
 #include <functional>
 
@@ -21,12 +22,17 @@ struct BaresipCommand {
 // Commands go one at a time, each once the one before has its response: several of them act on
 // baresip's current call ("callfind ID" makes it current, "hangup" ends it), which a command
 // sent in between (a dial makes the new call current) would change under them.
+// A baresip that leaves a command unanswered for `answerWithinMs` is stuck (a sound device that
+// never gives back its thread, say) and is taken for closed, so that the agent and baresip start
+// again rather than leave every later call unplaced.
 class BaresipControl {
 public:
     using Message = std::function<void(const QJsonObject&)>;
     using Closed = std::function<void()>;
 
-    BaresipControl(Message message, Closed closed);
+    static constexpr int defaultAnswerWithinMs = 5000;
+
+    BaresipControl(Message message, Closed closed, int answerWithinMs = defaultAnswerWithinMs);
 
     // Connects to 127.0.0.1:`port`; true once connected within `waitMs`.
     bool connectTo(quint16 port, int waitMs);
@@ -40,6 +46,8 @@ private:
     Message m_message;
     Closed m_closed;
     QTcpSocket m_socket;
+    QTimer m_answerDeadline;
+    QString m_sent; // the command awaiting its response
     QByteArray m_buffer;
     std::deque<BaresipCommand> m_queue;
     bool m_awaiting = false; // a command sent has no response yet

@@ -45,10 +45,12 @@ CallEnd unansweredCause(QStringView detail) {
     bool isCode = false;
     const int code = detail.left(3).toInt(&isCode);
     if (!isCode || detail.size() < 3) {
-        // The system's own words. This machine without a network cannot call anyone; a phone the
-        // network cannot reach is unreachable.
-        for (QStringView down :
-             {u"Network is unreachable", u"Network is down", u"Cannot assign requested address"})
+        // The system's own words. This machine without a network cannot call anyone, nor can it
+        // without its sound card (baresip then ends the call with the device's error number as
+        // "Unknown error -16", busy, or "-2", missing); a phone the network cannot reach is
+        // unreachable.
+        for (QStringView down : {u"Network is unreachable", u"Network is down",
+                                 u"Cannot assign requested address", u"Unknown error -"})
             if (detail.contains(down, Qt::CaseInsensitive))
                 return CallEnd::NotRegistered;
         return CallEnd::Unreachable;

@@ -63,5 +63,23 @@ TEST(BaresipControl, SendsOneCommandAtATimeAndDropsAHangUpWhenTheCallIsNotFound)
     EXPECT_EQ(responses, (QStringList{u"find-gone"_qs, u"find-there"_qs, u"hangup-there"_qs}));
 }
 
+TEST(BaresipControl, TakesABaresipThatLeavesACommandUnansweredForClosed) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    bool closed = false;
+    agent::BaresipControl control([](const QJsonObject&) {}, [&] { closed = true; }, 300);
+    ASSERT_TRUE(control.connectTo(server.serverPort(), 5000));
+    ASSERT_TRUE(waitFor([&] { return server.hasPendingConnections(); }));
+    QTcpSocket* baresip = server.nextPendingConnection();
+    control.send({u"uastate"_qs, {}, u"answered"_qs});
+    ASSERT_TRUE(waitFor([&] { return baresip->bytesAvailable() > 0; }));
+    baresip->write(netstring({{u"response"_qs, true}, {u"ok"_qs, true}, {u"token"_qs, u"answered"_qs}}));
+    baresip->flush();
+    waitFor([] { return false; }, 500); // longer than the limit: an answered command keeps it open
+    EXPECT_FALSE(closed);
+    control.send({u"hangup"_qs, {}, u"never"_qs});
+    EXPECT_TRUE(waitFor([&] { return closed; }, 5000));
+}
+
 } // namespace
 } // namespace vexa::testing

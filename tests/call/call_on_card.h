@@ -48,8 +48,8 @@ public:
         if (!m_card->ready() || m_card->rate() != kRate)
             return QStringLiteral("the JACK server did not answer at %1 Hz").arg(kRate);
         m_phone = std::make_unique<BaresipPeer>(m_folder.filePath(QStringLiteral("1901")),
-                                                QStringLiteral("1901"), QStringLiteral("auto"), QString(), 0, QString(),
-                                                phoneOnJack(QStringLiteral("phone")));
+                                                QStringLiteral("1901"), QStringLiteral("auto"), QString(), 0,
+                                                QString(), phoneOnJack(QStringLiteral("phone")));
         if (!m_phone->ready())
             return QStringLiteral("the resident's baresip did not start");
 

@@ -91,6 +91,8 @@ TEST_F(CallSessionTest, EndsWithTheCauseThatSaysMostOnceEveryPhoneHasFailed) {
                   "ended unreachable sip:1901@pbx (Connection refused)"},
              Case{"no network here", u"Network is unreachable"_qs, u"Network is unreachable"_qs,
                   "ended not-registered sip:1901@pbx (Network is unreachable)"},
+             Case{"no sound card here", u"Unknown error -16"_qs, u"Unknown error -2"_qs,
+                  "ended not-registered sip:1901@pbx (Unknown error -16)"},
          }) {
         events.clear();
         session.call({home, mobile});

@@ -407,7 +407,8 @@ class Appliance:
 
     def calls_a_resident_for_real(self):
         """A building whose resident is a SIP phone: Debian's baresip inside the guest, on its
-        loopback, answering at once and sending a tone. A touch on the resident's Call rings it;
+        loopback, answering at once and sending a tone (the lobby's microphone is a file: QEMU's
+        recording sound card has no input). A touch on the resident's Call rings it;
         the call agent runs in its unit, under its sandbox; "Connected" shows and the phone's tone
         reaches the sound card; the phone's door key opens the door on the relay board and shows
         "Access Granted", and the panel hangs up; the journal holds the call. Then the agent killed
@@ -428,6 +429,16 @@ class Appliance:
         if apart <= 4 * STATUS_MATCHING_SHARE:
             raise CheckFailed(f"the status line's stages differ by {apart:.1%} only: the check cannot tell them apart")
         self.allow_the_relay()
+        # QEMU's recording sound card has no input: the lobby's microphone is a file of 440 Hz.
+        self.machine.check(
+            "perl -e '$n = 16000 * 120; print \"RIFF\", pack(\"V\", 36 + 2 * $n), \"WAVEfmt \", "
+            "pack(\"VvvVVvv\", 16, 1, 1, 16000, 32000, 2, 16), \"data\", pack(\"V\", 2 * $n); "
+            "print pack(\"s<\", 3000 * sin(2 * 3.14159265 * 440 * $_ / 16000)) for 0 .. $n - 1' "
+            "> /etc/vexa-panel/microphone.wav && chmod 644 /etc/vexa-panel/microphone.wav && "
+            f"mkdir -p /etc/systemd/system/{CALL_UNIT}.d && printf '%s\\n' '[Service]' 'ExecStart=' "
+            f"\"ExecStart=$(sed -n 's/^ExecStart=//p' /lib/systemd/system/{CALL_UNIT}) "
+            f"--audio-source aufile,/etc/vexa-panel/microphone.wav\" > /etc/systemd/system/{CALL_UNIT}.d/microphone.conf "
+            "&& systemctl daemon-reload")
         phone_config = " ".join(f"'{line}'" for line in (
             "poll_method epoll", "sip_listen 127.0.0.1:5090", "net_interface 127.0.0.1",
             "audio_player aubridge,phone", "audio_alert aubridge,phone", f"audio_source ausine,{PHONE_TONE}",
@@ -504,6 +515,7 @@ class Appliance:
         finally:
             since = self.guest_time()
             self.machine.run(f"kill {phone}; rm -rf /etc/vexa-panel/building.toml /tmp/phone "
+                             f"/etc/vexa-panel/microphone.wav /etc/systemd/system/{CALL_UNIT}.d "
                              "/etc/systemd/system/vexa-panel.service.d/door.conf && systemctl daemon-reload && "
                              f"systemctl stop {CALL_UNIT} && systemctl restart {UNIT}")
         self.wait_for_the_kiosk("restarted without calls", since)

@@ -97,7 +97,7 @@ class Machine:
             "-device", "virtio-vga",
             "-device", "qemu-xhci", "-device", "usb-tablet,id=touch",
             "-audiodev", f"wav,id=sound,path={self.sound_path}",
-            "-device", "intel-hda", "-device", "hda-duplex,audiodev=sound",
+            "-device", "intel-hda", "-device", "hda-output,audiodev=sound",
             "-serial", f"file:{self.serial_path}",
             "-chardev", f"file,id=relay,path={self.relay_path}",
             "-device", "isa-serial,chardev=relay,index=1",
