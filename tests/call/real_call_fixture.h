@@ -76,6 +76,17 @@ protected:
         return peer;
     }
 
+    // The answered resident presses the door key and the panel hangs up: the call's events, in
+    // order, from its start.
+    void keyThenHangUp(BaresipPeer& resident) {
+        resident.command(u"sndcode"_qs, u"9"_qs);
+        ASSERT_TRUE(waitForEvent(u"door-key "_qs + resident.address())) << events.join(u'|').toStdString();
+        link->hangUp();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + resident.address(),
+                                       u"door-key "_qs + resident.address(), u"ended hung-up-here"_qs}));
+    }
+
     bool waitForEvent(const QString& event) {
         return waitFor([&] { return events.contains(event); });
     }

@@ -279,12 +279,7 @@ TEST_F(RegistrarCalls, TheCallGoesThroughTheRegistrarToTheRegisteredPhone) {
     ASSERT_NO_FATAL_FAILURE(startAgent(30, registrar->port(), "s3cret"));
     link->call({resident->address()});
     ASSERT_TRUE(waitForEvent(u"answered "_qs + resident->address())) << events.join(u'|').toStdString();
-    resident->command(u"sndcode"_qs, u"9"_qs);
-    ASSERT_TRUE(waitForEvent(u"door-key "_qs + resident->address())) << events.join(u'|').toStdString();
-    link->hangUp();
-    ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(events, (QStringList{u"dialing"_qs, u"ringing"_qs, u"answered "_qs + resident->address(),
-                                   u"door-key "_qs + resident->address(), u"ended hung-up-here"_qs}));
+    ASSERT_NO_FATAL_FAILURE(keyThenHangUp(*resident));
     EXPECT_TRUE(resident->waitToSee(u"CALL_CLOSED"_qs));
     // The password went to baresip through its control interface: no file of the agent's has it.
     QDirIterator files(dir.filePath(u"agent"_qs), QDir::Files, QDirIterator::Subdirectories);

@@ -26,7 +26,8 @@ PHONE_TONE = 880
 # at most this share of its pixels differ (the clock's seconds, text drawn a pixel apart).
 PIXEL_TOLERANCE = 48
 MATCHING_SHARE = 0.02
-# The status line alone: its words are a few percent of its pixels, so it matches more closely.
+# An element alone (the status line): its words are a few percent of its pixels, so it matches
+# more closely.
 STATUS_MATCHING_SHARE = 0.005
 
 
@@ -100,18 +101,21 @@ class Appliance:
             "for p in $(cat /sys/fs/cgroup/system.slice/vexa-panel.service/cgroup.procs); do "
             "[ \"$(cat /proc/$p/comm)\" = vexa-panel ] && echo $p; done; true")
 
-    def expect_screen(self, name, reference, timeout):
-        """The screen matches the reference within the timeout; the last capture is kept."""
+    def expect_screen(self, name, reference, timeout, element=None):
+        """The screen, or the element named, matches the reference within the timeout; the last
+        capture is kept."""
+        box = self.box(element) if element else None
+        part = (lambda screen: region(screen, box)) if box else (lambda screen: screen)
+        wanted, enough = part(reference), STATUS_MATCHING_SHARE if box else MATCHING_SHARE
         deadline = time.monotonic() + timeout
         while True:
-            screen = self.shot(name)
-            share = different_share(screen, reference)
-            if share <= MATCHING_SHARE:
+            share = different_share(part(self.shot(name)), wanted)
+            if share <= enough:
                 return share
             if time.monotonic() > deadline:
-                raise CheckFailed(f"{name}: {share:.1%} of the screen differs from the panel drawn on this "
-                                  f"machine (see {self.args.shots}/{name}.png)")
-            time.sleep(1)
+                raise CheckFailed(f"{name}: {share:.1%} of {element or 'the screen'} differs from the panel drawn "
+                                  f"on this machine (see {self.args.shots}/{name}.png)")
+            time.sleep(0.5 if box else 1)
 
     # The checks, in the order a lobby meets them.
 
@@ -377,21 +381,6 @@ class Appliance:
     def phone_said(self, text):
         return self.machine.check(f"grep -c '{text}' /tmp/phone/log || true")
 
-    def status_matches(self, name, reference, timeout):
-        """The status line shows what the reference shows within the timeout; the last capture is
-        kept."""
-        box = self.box("lblStatus")
-        wanted = region(reference, box)
-        deadline = time.monotonic() + timeout
-        while True:
-            share = different_share(region(self.shot(name), box), wanted)
-            if share <= STATUS_MATCHING_SHARE:
-                return share
-            if time.monotonic() > deadline:
-                raise CheckFailed(f"{name}: the status line differs ({share:.1%} of its pixels) from the panel "
-                                  f"drawn on this machine (see {self.args.shots}/{name}.png)")
-            time.sleep(0.5)
-
     def heard_tone(self, since):
         """The largest share of the phone's tone in a tenth of a second played since the frame
         `since`, and the largest such share of the panel's own 440 Hz."""
@@ -467,7 +456,7 @@ class Appliance:
 
             self.call_from_the_directory()
             self.wait_until("the phone answered", lambda: self.phone_said("Call established") == "1", 30)
-            share = self.status_matches("call-connected", connected, 30)
+            share = self.expect_screen("call-connected", connected, 30, "lblStatus")
             answered = self.machine.sound_frames()
             time.sleep(6)
             tone, own, blocks = self.heard_tone(answered)
@@ -479,7 +468,7 @@ class Appliance:
                                       f"journalctl -b --no-pager -o cat -u {CALL_UNIT} | tail -30")[1])
             before = len(self.machine.relay_bytes())
             self.phone("sndcode", "9")
-            self.status_matches("call-granted", granted, 6)
+            self.expect_screen("call-granted", granted, 6, "lblStatus")
             self.wait_until("the door opened on the relay board",
                             lambda: bytes.fromhex("a00101a2") in self.machine.relay_bytes()[before:], 10)
             entry = self.call_entries(1)[-1]
@@ -492,16 +481,16 @@ class Appliance:
 
             self.call_from_the_directory()
             self.wait_until("the phone answered again", lambda: self.phone_said("Call established") == "2", 30)
-            self.status_matches("call-connected-again", connected, 30)
+            self.expect_screen("call-connected-again", connected, 30, "lblStatus")
             self.machine.check(f"systemctl kill -s KILL {CALL_UNIT}")
-            self.status_matches("call-agent-killed", failed, 10)
+            self.expect_screen("call-agent-killed", failed, 10, "lblStatus")
             self.wait_until(f"{CALL_UNIT} started again", lambda: self.machine.check(
                 f"systemctl show -p NRestarts --value {CALL_UNIT}") != "0" and self.machine.run(
                 f"systemctl is-active {CALL_UNIT}")[1].strip() == "active", 30)
             time.sleep(4)  # the panel's link to the new agent
             self.call_from_the_directory()
             self.wait_until("the phone answered a third time", lambda: self.phone_said("Call established") == "3", 30)
-            self.status_matches("call-after-restart", connected, 30)
+            self.expect_screen("call-after-restart", connected, 30, "lblStatus")
             self.phone("hangup")
             entry = self.call_entries(3)[-1]
             if (entry.get("VEXA_CALL_END"), entry.get("VEXA_CALL_ANSWERED")) != ("hung-up", "yes"):
