@@ -27,8 +27,8 @@ OwnCallAgent::OwnCallAgent(QString program, QString buildingFile, Clock& clock)
     QObject::connect(&m_process, &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             qCCritical(lcApp).noquote()
-                << "the call agent cannot be started:" << printable(m_process.errorString())
-                << "; calls will end as not placed";
+                << QStringLiteral("the call agent cannot be started (%1); calls will end as not placed")
+                       .arg(printable(m_process.errorString()));
     });
 }
 

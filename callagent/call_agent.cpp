@@ -23,7 +23,9 @@ quint16 freePort() {
     return probe.serverPort();
 }
 
-constexpr int kBaresipStartMs = 5000;
+// baresip opens its control interface within a tenth of a second on a quiet machine; a machine
+// busy with other work (a lobby computer's updates) can take seconds.
+constexpr int kBaresipStartMs = 15000;
 
 } // namespace
 

@@ -24,6 +24,12 @@
 
 namespace vexa::testing {
 
+// A file's whole text, or nothing when it cannot be read: what a program the test started said.
+inline QString readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 inline QString baresipProgram() {
     return QStandardPaths::findExecutable(QStringLiteral("baresip"));
 }

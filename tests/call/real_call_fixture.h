@@ -62,7 +62,7 @@ protected:
         file.close();
         ASSERT_TRUE(startCallAgent(agent, QStringLiteral(VEXA_CALL_AGENT), building, socket,
                                    dir.filePath(u"agent"_qs), tone, dir.filePath(u"agent.log"_qs)))
-            << "the agent stopped";
+            << "the agent stopped, saying: " << readAll(dir.filePath(u"agent.log"_qs)).toStdString();
         if (!link)
             link = std::make_unique<CallLink>(socket, clock,
                                               [this](const CallEvent& e) { events << describe(e); });
