@@ -510,12 +510,13 @@ class Appliance:
         self.wait_for_the_kiosk("restarted without calls", since)
 
     def call_from_the_directory(self):
-        """The first row's Call touched once the status line is back to idle: from the directory,
-        or from the welcome screen the panel went back to after a call."""
+        """The first row's Call touched once the status line is back to idle, after a touch on
+        "English": it opens the directory from the welcome screen the panel may have gone back
+        to, and in the directory it falls on the empty rows below this building's one resident."""
         time.sleep(5)
-        if different_share(self.shot("before-call"), self.welcome) <= MATCHING_SHARE:
-            self.machine.touch(*self.english, *self.size)
-            time.sleep(3)
+        self.machine.touch(*self.english, *self.size)
+        time.sleep(3)
+        self.shot("before-call")
         self.tap("cmdCall(0)")
 
     def call_entries(self, count):
