@@ -514,10 +514,20 @@ class Appliance:
         "English": it opens the directory from the welcome screen the panel may have gone back
         to, and in the directory it falls on the empty rows below this building's one resident."""
         time.sleep(5)
-        self.machine.touch(*self.english, *self.size)
-        time.sleep(3)
-        self.shot("before-call")
-        self.tap("cmdCall(0)")
+        since = self.guest_time()
+        for attempt in range(3):
+            self.machine.touch(*self.english, *self.size)
+            time.sleep(3)
+            self.shot(f"before-call-{attempt}")
+            self.tap("cmdCall(0)")
+            try:
+                self.wait_until("the call placed", lambda: self.machine.check(
+                    f"journalctl -b --no-pager -o cat -u {CALL_UNIT} --since @{since} --grep 'dialing' | wc -l") != "0",
+                                10)
+                return
+            except CheckFailed:
+                self.say(f"touches on English and on Call placed no call (see {self.args.shots}/before-call-{attempt}.png)")
+        raise CheckFailed("three touches on Call placed no call")
 
     def call_entries(self, count):
         """The panel's journal entries of calls, once there are `count` of them."""
@@ -693,11 +703,11 @@ def main():
             appliance = Appliance(machine, args)
             try:
                 for check in (appliance.boots_to_the_panel, appliance.keeps_system_files_readable,
-                              appliance.shows_the_welcome_screen, appliance.answers_a_touch_and_speaks,
+                              appliance.shows_the_welcome_screen, appliance.calls_a_resident_for_real,
+                              appliance.answers_a_touch_and_speaks,
                               appliance.keyboard_reaches_nothing, appliance.logs_to_the_unit_journal,
                               appliance.is_sandboxed, appliance.restarts_a_hung_panel,
                               appliance.follows_the_building_file, appliance.locks_the_door_at_every_stop,
-                              appliance.calls_a_resident_for_real,
                               appliance.outlasts_a_squatter, appliance.lends_the_seat_to_the_kiosk_alone,
                               appliance.finds_a_touch_screen_plugged_in,
                               appliance.removal_gives_the_console_back, appliance.refuses_a_login_account):
