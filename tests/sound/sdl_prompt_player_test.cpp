@@ -67,19 +67,19 @@ protected:
         if (!f.open(QIODevice::ReadOnly))
             return {};
         const QByteArray raw = f.readAll();
-        const auto spec = player_.deviceSpec();
-        if (!spec)
+        const auto format = player_.deviceSpec();
+        if (!format)
             return {};
-        const std::vector<float> x = firstChannel(std::vector<Uint8>(raw.begin(), raw.end()), *spec);
-        const std::size_t window = std::size_t(spec->freq / 50);
+        const std::vector<float> x = firstChannel(std::vector<Uint8>(raw.begin(), raw.end()), *format);
+        const std::size_t window = std::size_t(format->freq / 50);
         std::string letters;
         for (std::size_t at = 0; at + window <= x.size(); at += window) {
             const float* w = x.data() + at;
             if (rms(w, window) < 0.02) {
                 letters += '.';
-            } else if (toneShare(w, window, 440, spec->freq) > 0.6) {
+            } else if (toneShare(w, window, 440, format->freq) > 0.6) {
                 letters += 'a';
-            } else if (toneShare(w, window, 1000, spec->freq) > 0.6) {
+            } else if (toneShare(w, window, 1000, format->freq) > 0.6) {
                 letters += 'b';
             } else {
                 letters += '?';
